@@ -1,0 +1,31 @@
+// The clock: local date and time, and the short pause the animations use.
+#pragma once
+
+#include <string>
+
+namespace kobrix {
+
+struct DateTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The current local date and time.
+  virtual DateTime now() = 0;
+  // Waits about n scan-line periods of a colour text screen (about 40
+  // microseconds each): 100 is about 4 ms. n <= 0 returns at once.
+  virtual void pause(int n) = 0;
+};
+
+// "MM-DD-YYYY" and "HH:MM:SS".
+std::string date_text(const DateTime& t);
+std::string time_text(const DateTime& t);
+
+}  // namespace kobrix

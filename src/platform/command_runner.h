@@ -1,0 +1,66 @@
+// Runs one command line the way the DOS command interpreter would (never
+// through a shell) and waits for it. QSORT, PKUNZIP, PKXARC and PKUNPAK are
+// built in; any other program is looked up in PATH.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kobrix {
+
+struct CommandOptions {
+  std::string workdir;  // WORKDIR; no effect on how a command runs here
+  bool noswap = false;
+  bool use_ems = false;
+  bool use_xms = false;
+  // DOS directory that stands for "the current directory" of the command
+  // (ending in "\"); empty means the process's working directory.
+  std::string current_directory;
+};
+
+// A parsed command line: the program word, its argument words and the
+// redirections (DOS paths; "NUL" for the null device).
+struct CommandLine {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string input;         // "< FILE"
+  std::string output;        // "> FILE" or ">> FILE"
+  bool append_output = false;
+};
+
+// Splits a command line at blanks and takes out "<", ">" and ">>" with their
+// targets (attached or separated by blanks).
+CommandLine parse_command_line(std::string_view line);
+
+// A command run inside the process. It gets the file system, its argument
+// words and the directory that counts as current (DOS path ending in "\",
+// empty for the process's working directory). It shows nothing on screen.
+using BuiltinCommand = std::function<int(FileSystem& fs, const std::vector<std::string>& args,
+                                         const std::string& current_directory)>;
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // Runs the command line and returns when it has finished. Its exit status
+  // is not examined by the callers.
+  virtual void run(std::string_view command_line, const CommandOptions& options) = 0;
+};
+
+// The built-in commands by upper-case name ("QSORT", "PKUNZIP", ...).
+class BuiltinRegistry {
+ public:
+  void add(std::string name, BuiltinCommand command);
+  // Finds a command by its program word: compared upper-cased, any directory
+  // and an .EXE or .COM ending ignored. nullptr when it is not built in.
+  const BuiltinCommand* find(std::string_view program) const;
+
+ private:
+  std::map<std::string, BuiltinCommand> commands_;
+};
+
+}  // namespace kobrix

@@ -1,0 +1,122 @@
+// File and directory services with DOS semantics. Every operation returns a
+// DOS result code (0 for success); none shows a message or stops the run.
+// Names are DOS paths ("C:\BBS\FIDX.DEF", "\BBS\X", "X.DEF", "C:X"), matched
+// without regard to case; "/" is accepted as a separator too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kobrix {
+
+// Result codes.
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kWriteProtected = 19;  // read-only file system
+inline constexpr int kGeneralFailure = 31;  // any other host error
+inline constexpr int kDiskFull = 39;
+inline constexpr int kCopyShortWrite = -1;  // copy: fewer bytes written than read
+inline constexpr int kCopyNoSource = -2;    // copy: empty source name
+inline constexpr int kCopyNoDestination = -3;
+
+inline constexpr uint8_t kAttrNormal = 0;
+inline constexpr uint8_t kAttrDirectory = 16;
+
+struct DirEntry {
+  std::string name;  // 8.3 name, upper case: "FIDX.DEF"
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  int year = 1980;  // last-write date, local time; before 1980 reads 1 Jan 1980
+  int month = 1;
+  int day = 1;
+  // Identity of a directory on its device (0 when unknown), so that a
+  // descent can tell a directory it is already inside.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The state of one find-first/find-next sequence. Copying it saves the state;
+// assigning a copy back restores it. Entries come in byte order of their
+// upper-cased names.
+struct Search {
+  std::vector<DirEntry> entries;
+  size_t position = 0;
+  const DirEntry& current() const { return entries[position]; }
+};
+
+// How a file is opened.
+enum class OpenMode {
+  kRead,       // existing file, read only
+  kCreate,     // created, or truncated when it exists; read and write
+  kReadWrite,  // existing file opened for update, created when absent
+  kAppend,     // writes go to the end; created when absent
+};
+
+// An open file. Offsets are bytes from the start.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at `offset`; *got receives the count (0 at the end).
+  virtual int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) = 0;
+  // Writes all n bytes at `offset` (at the end in append mode).
+  virtual int write_at(uint64_t offset, const char* data, size_t n) = 0;
+  virtual uint64_t size() = 0;
+  // Flushes and closes; a failed flush is reported here. Idempotent.
+  virtual int close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Find first: lists the entries matching `spec` (DOS wildcards "*" and "?"
+  // in the last component) into `search`. Attribute 0 finds normal files;
+  // kAttrDirectory finds normal files and directories. Returns 0 with the
+  // first entry current, 18 when the directory exists but nothing matches,
+  // 3 when the directory does not exist or `spec` is empty, 2 for a
+  // missing file named without wildcards in an existing directory.
+  // An empty spec with kAttrDirectory searches "*.*".
+  virtual int find_first(std::string_view spec, uint8_t attr, Search& search) = 0;
+
+  // Find next: 0 with the next entry current, 18 at the end.
+  static int find_next(Search& search);
+
+  // Existence test of a normal file: find first with attribute 0.
+  int exists(std::string_view name);
+
+  virtual int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) = 0;
+
+  // Copies `source` over `destination` (replacing it) and gives the copy the
+  // source's modification time. -2 / -3 for empty names, -1 on a short write.
+  virtual int copy_file(std::string_view source, std::string_view destination) = 0;
+  virtual int delete_file(std::string_view name) = 0;
+  // Renames a file, replacing an existing destination.
+  virtual int rename_file(std::string_view from, std::string_view to) = 0;
+
+  // The current drive letter ("A"-"Z") and the current directory of the
+  // current drive without drive and leading "\" (empty at the root).
+  virtual char current_drive() = 0;
+  virtual std::string current_directory() = 0;
+
+  // Creates a private, empty scratch directory and returns its DOS path
+  // (ending in "\"); remove_scratch_directory deletes it with its contents.
+  virtual int make_scratch_directory(std::string& dos_path) = 0;
+  virtual void remove_scratch_directory(std::string_view dos_path) = 0;
+
+  // The host path that a DOS path names (existing components matched without
+  // regard to case, the rest as given); empty when its drive is not mapped.
+  virtual std::string host_path(std::string_view name) = 0;
+};
+
+// Reads a whole file into `contents`.
+int read_whole_file(FileSystem& fs, std::string_view name, std::string& contents);
+// Creates or truncates `name` and writes `contents`.
+int write_whole_file(FileSystem& fs, std::string_view name, std::string_view contents);
+
+}  // namespace kobrix

@@ -1,0 +1,16 @@
+// Non-blocking keyboard, and the stop requests that arrive as signals.
+#pragma once
+
+namespace kobrix {
+
+inline constexpr int kKeyEsc = 27;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // One key from the buffer without waiting, or -1 when there is none. A
+  // pending SIGINT, SIGTERM or SIGHUP reads as Esc.
+  virtual int read_key() = 0;
+};
+
+}  // namespace kobrix

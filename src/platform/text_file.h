@@ -1,0 +1,71 @@
+// Sequential reading of text lines and fixed-length records, buffered.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kobrix {
+
+// Reads text lines: a line ends at CR LF, a lone CR or a lone LF; a byte 26
+// (Ctrl-Z) ends the text. Lines are returned without their line end.
+class LineReader {
+ public:
+  // Opens `name`; ok() tells whether that worked, result() gives the code.
+  LineReader(FileSystem& fs, std::string_view name);
+  bool ok() const { return file_ != nullptr; }
+  int result() const { return result_; }
+  // Next line into `line`; false at the end of the text.
+  bool next(std::string& line);
+  void close();
+
+ private:
+  bool fill();
+  std::unique_ptr<File> file_;
+  int result_ = 0;
+  std::string buffer_;
+  size_t pos_ = 0;
+  uint64_t offset_ = 0;
+  bool eof_ = false;
+};
+
+// A file of fixed-length records numbered from 1: record n lies at byte
+// (n - 1) * length. Writes go through a small write-back cache, so runs of
+// records are written in large blocks; close() or flush() writes them out.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  int open(FileSystem& fs, std::string_view name, OpenMode mode, size_t record_length);
+  bool is_open() const { return file_ != nullptr; }
+  size_t record_length() const { return length_; }
+  // Records in the file: its length divided by the record length, a
+  // trailing partial record counting as one.
+  uint32_t count();
+  // Reads record n into `record` (a short last record is returned short);
+  // false when n lies beyond the end.
+  bool read(uint32_t n, std::string& record);
+  // Writes `record` (exactly record_length bytes) as record n.
+  int write(uint32_t n, std::string_view record);
+  int flush();
+  int close();
+
+ private:
+  std::unique_ptr<File> file_;
+  size_t length_ = 0;
+  uint64_t size_ = 0;
+  // Write-back cache: a contiguous run of bytes starting at cache_offset_.
+  std::string cache_;
+  uint64_t cache_offset_ = 0;
+  // Read cache.
+  std::string read_cache_;
+  uint64_t read_offset_ = 0;
+};
+
+}  // namespace kobrix

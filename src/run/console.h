@@ -1,0 +1,85 @@
+// The 80-column colour screen the run shows its progress on. One model of the
+// screen line; two renderers: an ANSI terminal (colours, cursor-column moves,
+// code page 437 shown as UTF-8) and plain lines (each line written once, when
+// it ends, as it finally reads, without trailing blanks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+namespace kobrix {
+
+// Colours by role.
+inline constexpr int kGreen = 2;        // background of the moving words
+inline constexpr int kRed = 4;          // background of abort and config error
+inline constexpr int kBrown = 6;        // phase headings
+inline constexpr int kLightGrey = 7;    // normal text
+inline constexpr int kLightGreen = 10;  // summary labels
+inline constexpr int kLightCyan = 11;   // objects after a heading
+inline constexpr int kYellow = 14;      // running names and counts
+inline constexpr int kWhite = 15;       // result words
+inline constexpr int kBlinkWhite = 31;  // attention words
+inline constexpr int kBlue = 1;         // banner background
+inline constexpr int kBlack = 0;
+
+inline constexpr int kScreenWidth = 80;
+
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock);
+  ~Console();
+
+  void clear_screen();
+  // Foreground 0-31 (16 and up blink); a background of -1 keeps the current one.
+  void set_colour(int foreground, int background = -1);
+  // Writes code page 437 text at the cursor. A text that does not fit in the
+  // rest of the line starts on a new line unless the cursor is in column 1;
+  // text that passes column 80 continues on the next line.
+  void write(std::string_view text);
+  void write_line(std::string_view text = {});
+  void set_column(int column);  // 1-80, on the current line
+  int column() const { return column_; }
+  // n line ends; with the cursor in mid-line the first only ends that line.
+  void blank_lines(int n);
+  // A number with a leading blank (or "-") and a trailing blank: " 7 ".
+  void write_number(int64_t n);
+  // One step of the progress indicator.
+  void progress_step();
+  // The animation pause (the clock's).
+  void pause(int n);
+  // Ends an open line (plain mode writes it) and flushes.
+  void finish();
+
+  // Every line finished so far, as plain UTF-8 text without trailing blanks.
+  const std::vector<std::string>& history() const { return history_; }
+
+ private:
+  void new_line();
+  void put(unsigned char c);
+  void emit_line();
+
+  Terminal& terminal_;
+  Clock& clock_;
+  bool interactive_;
+  bool colour_;
+  int foreground_ = kLightGrey;
+  int background_ = kBlack;
+  int column_ = 1;
+  bool line_open_ = false;  // something was written on the current line
+  std::string line_;        // the current line's characters (80, cp437)
+  int progress_calls_ = 0;
+  std::vector<std::string> history_;
+};
+
+// "On" or "Off".
+std::string on_off(bool flag);
+
+// Code page 437 byte to UTF-8.
+std::string cp437_to_utf8(std::string_view text);
+
+}  // namespace kobrix

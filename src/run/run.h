@@ -1,0 +1,107 @@
+// The state of one run: the platform it runs on, the settings, and the
+// run-wide values the phases hand to each other.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/command_runner.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "run/console.h"
+#include "run/log.h"
+#include "run/settings.h"
+
+namespace kobrix {
+
+// Thrown to end the run early once its stop has been handled (messages shown,
+// files restored); the program's entry catches it and exits with the code.
+class RunStop : public std::exception {
+ public:
+  explicit RunStop(int exit_code) : exit_code_(exit_code) {}
+  int exit_code() const { return exit_code_; }
+  const char* what() const noexcept override { return "run stopped"; }
+
+ private:
+  int exit_code_;
+};
+
+struct Platform {
+  FileSystem& fs;
+  CommandRunner& runner;
+  Clock& clock;
+  Keyboard& keyboard;
+  Terminal& terminal;
+};
+
+// Names of the FFS files, worked out at the start of the FFS phase.
+struct FfsNames {
+  std::string name_backup;
+  std::string location_backup;
+  std::string tab_backup;
+  std::string work_file;
+};
+
+// Names of the files that go with the FMS file being processed.
+struct FmsNames {
+  std::string backup;
+  std::string srt;  // empty when the FMS file has no old version
+  std::string ext;
+  std::string wrk;
+  std::string alpha_backup;
+};
+
+class Run {
+ public:
+  explicit Run(Platform platform);
+
+  FileSystem& fs;
+  CommandRunner& runner;
+  Clock& clock;
+  Keyboard& keyboard;
+  Console console;
+  Log log;
+  Settings settings;
+
+  std::string start_time;   // HH:MM:SS, taken first
+  std::string config_name;  // the configuration file as named
+
+  // FFS hand-over.
+  FfsNames ffs;
+  std::vector<std::string> locations;  // location table: locations[n - 1] is location n
+  uint32_t name_record_count = 0;      // name and work records written
+  uint32_t location_record_count = 0;
+  int64_t files_found = 0;
+  std::string tab_record;  // 72 bytes when the tab file was made in this run
+
+  // FMS hand-over.
+  std::string current_fms;  // the FMSFILE entry being processed
+  FmsNames fms;
+
+  // Log helpers: always, at level 2 and above, for duplicates (1 and 3+).
+  void log_always(std::string_view prefix, std::string_view message);
+  void log_detail(std::string_view prefix, std::string_view message);
+
+  // Polls the keyboard; Esc (or a stop signal) aborts the run: the backups
+  // are put back and RunStop(255) is thrown.
+  void poll();
+
+  // Runs an external or built-in command with the run's command options.
+  // `current_directory` stands for the command's current directory (DOS path
+  // ending in "\"; empty for the working directory).
+  void run_command(std::string_view command_line, const std::string& current_directory = {});
+
+  // A host failure the run cannot go on from (a write that fails, a full
+  // disk): message on screen, "!" log line, backups restored, RunStop(1).
+  [[noreturn]] void fatal(std::string_view what, int result_code);
+  // fatal() unless result_code is 0.
+  void check(int result_code, std::string_view what) {
+    if (result_code != 0) fatal(what, result_code);
+  }
+};
+
+}  // namespace kobrix

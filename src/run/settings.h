@@ -1,0 +1,82 @@
+// The settings record: every setting of the configuration file, named after
+// its keyword, with its default. Filled once by the configuration reader;
+// afterwards only FMSFORMAT (per FMS file) and the name-record length change.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kobrix {
+
+inline constexpr size_t kMaxFileSpecs = 1000;
+inline constexpr size_t kMaxListEntries = 255;
+
+// One directory to scan, with the offline path and days of its line.
+struct FileSpec {
+  std::string spec;          // "C:\FILES\*.*"
+  std::string offline_path;  // empty, or a directory ending in "\"
+  std::string offline_days;  // empty, or the text of a number
+};
+
+struct Settings {
+  std::string LOGFILE;
+  int LOGLEVEL = 0;
+  std::string WORKDIR;
+  bool USEEMS = false;
+  bool USEXMS = false;
+  bool NOSWAP = false;
+  std::string SORTER = "QSORT";
+  std::string ALPHASORT;
+  std::string DATESORT = "/30:2 /24:5 /-1";
+  std::string NAMEFILE = "FIDX.DEF";
+  std::string LOCATIONFILE = "LIDX.DEF";
+  std::string TABFILE = "FIDXT.DEF";
+  std::string WRITEMODE = "REPLACE";
+  bool MAKERFM = false;
+  std::vector<std::string> CDROMDRIVE;
+  std::vector<std::string> FILENAMEEXCLUDE;
+  std::vector<std::string> DIRECTORYEXCLUDE;
+  std::vector<std::string> NEVERDELETE;
+  std::vector<FileSpec> FILESPEC;
+  bool offline_flag = false;  // some FILESPEC line had words after its spec
+  std::string bulletin_name;  // BULLETINFILE, first word
+  std::string bulletin_days;  // BULLETINFILE, second word
+  std::string DIRSTRING = "DIRECTORY OF";
+  std::vector<std::string> FILEDIR;
+  std::vector<std::string> FMSFILE;
+  std::string FMSFORMAT;
+  std::string FMSALPHA;
+  std::string FMSALPHAHEADER = "\\FMS TOP NOSORT";
+  std::string FMSDATE;
+  std::string DATESEPARATOR = "-";
+  std::string FMSMISSING;
+  std::string FMSDUPEPATH;          // directory for duplicates, ends in "\"
+  bool delete_duplicates = false;   // FMSDUPEPATH given without a value
+  std::string UNKNOWNDESC = "<Description Unavailable>";
+  std::string FILEID;
+  bool fileid_set = false;          // a FILEID line was read
+  bool GIF = false;
+  bool KEEPEXTENDED = false;
+  int MAXEXTENDEDLINES = 10;
+  std::string FMSCATCODE = "999";
+  std::vector<std::pair<std::string, std::string>> CATEGORYCHANGE;
+  int FMSDESCLEN = 46;
+  int FMSEXTRA = 0;
+  int FMSCATLEN = 3;
+  std::string ZIPCOMMAND = "PKUNZIP";
+  std::string ARCCOMMAND = "PKXARC";
+  std::string PAKCOMMAND = "PKUNPAK";
+
+  // Name-record length: 18, 21 with MAKERFM, one more with CD-ROM drives
+  // (added at phase 3 of the run).
+  int name_record_length = 18;
+
+  bool cdrom() const { return !CDROMDRIVE.empty(); }
+  // Duplicate-log lines are written at level 1 and at 3 and above.
+  bool log_duplicates() const { return LOGLEVEL == 1 || LOGLEVEL >= 3; }
+  bool log_detail() const { return LOGLEVEL >= 2; }
+};
+
+}  // namespace kobrix

@@ -4,7 +4,6 @@
 namespace kobrix {
 void expand_subdirectories(Run&, const FileSpec&) {}
 void start_ffs_phase(Run&) {}
-void date_check_phase(Run&) {}
 void open_index_files(Run&) {}
 void scan_phase(Run&) {}
 void sort_and_build_phase(Run&) {}

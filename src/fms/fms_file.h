@@ -1,0 +1,28 @@
+// The FMS file being processed: its number, its measures and layout, and the
+// names of the files that go with it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kobrix {
+
+class Run;
+
+struct FmsFile {
+  size_t number = 1;           // position among the FMSFILE settings, from 1
+  std::string name;            // as configured
+  int line_length = 82;        // L: length of every line, without CR LF
+  int description_width = 46;  // D = L - 33 - FMSEXTRA - FMSCATLEN
+  int width_difference = 0;    // D - FMSDESCLEN
+  std::string header;          // header line carried over to the new file
+  std::string first_fms_line;  // the first "\FMS" line the analysis met
+  bool has_old = false;        // an old version (backup) exists: .SRT/.EXT made
+};
+
+// Reads the backup of `file` line by line and writes the .SRT copy and the
+// .EXT file (run.fms names them), improving descriptions on the way.
+// A line of the wrong length stops the run.
+void analyse_fms_file(Run& run, FmsFile& file);
+
+}  // namespace kobrix

@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo install clean
+.PHONY: all deps build test demo bench install clean
 
 all: build
 
@@ -25,6 +25,13 @@ test: build
 
 demo: build
 	@bash examples/run-demo.sh $(BUILD)
+
+# Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
+BENCH_SIZES ?= 20000 200000 $(if $(BENCH_LARGE),1000000)
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target kobrix make_board
+	bash bench/run.sh build-release $(BENCH_SIZES)
 
 install: build
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/share/man/man5

@@ -8,7 +8,7 @@ namespace kobrix {
 namespace {
 
 // Characters the re-wrap may move before it gives up on a hostile list.
-constexpr size_t kWorkBudget = size_t{1} << 24;
+constexpr size_t kWorkBudget = size_t{1} << 22;
 
 // The line after the one being cut. Text is put in front of it once per cut,
 // so it is kept reversed: putting text in front is then an append.
@@ -55,11 +55,11 @@ size_t quote_end(std::string_view line) {
 void rewrap(std::vector<std::string>& lines, int width) {
   const size_t w = width < 1 ? 1 : static_cast<size_t>(width);
   const size_t threshold = static_cast<size_t>(std::lround(0.4 * static_cast<double>(w) + 1.0));
-  if (lines.size() > kMaxListLines) lines.resize(kMaxListLines);
+  if (lines.size() > kMaxEntryLines) lines.resize(kMaxEntryLines);
   size_t budget = kWorkBudget;
 
   // Index i is line i + 1 of the list; lines.size() is n.
-  for (size_t i = 0; i < lines.size() && lines.size() < kMaxListLines && budget > 0; ++i) {
+  for (size_t i = 0; i < lines.size() && lines.size() < kMaxEntryLines && budget > 0; ++i) {
     NextLine next;
     bool next_loaded = false;
     // Line i + 1 is written back, or added as the new last line when line i
@@ -91,7 +91,7 @@ void rewrap(std::vector<std::string>& lines, int width) {
         budget -= std::min(budget, next.size());
         store_next();
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
-        if (lines.size() > kMaxListLines) lines.pop_back();
+        if (lines.size() > kMaxEntryLines) lines.pop_back();
         next.load({});
       }
       std::string& cut = lines[i];  // the insert may have moved the lines
@@ -116,7 +116,7 @@ void rewrap(std::vector<std::string>& lines, int width) {
     }
     if (next_loaded) store_next();
   }
-  if (lines.size() > kMaxListLines) lines.resize(kMaxListLines);
+  if (lines.size() > kMaxEntryLines) lines.resize(kMaxEntryLines);
 }
 
 }  // namespace kobrix

@@ -6,18 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace kobrix {
+#include "fms/fms_records.h"
 
-// The line list holds at most this many lines; lines pushed beyond it are
-// dropped.
-inline constexpr size_t kMaxListLines = 199;
+namespace kobrix {
 
 // Quote end of a line (1-based, 0 when there is none): when its third
 // character is ">", the first position from 3 on that is not ">"; otherwise
 // the first position from 1 on that is not ">".
 size_t quote_end(std::string_view line);
 
-// Re-wraps `lines` (the list, n = lines.size(), at most kMaxListLines) to
+// Re-wraps `lines` (the list, n = lines.size(), at most kMaxEntryLines) to
 // `width` characters, line by line from the first while n < 199:
 // * trailing blanks are removed; a line that is still too long is cut at its
 //   last blank, or hyphenated at W - 1 characters when that blank stands
@@ -29,7 +27,8 @@ size_t quote_end(std::string_view line);
 // * an empty line is inserted first when the next line begins with two
 //   blanks or has another quote end, so quoted and indented text is never
 //   merged with other text;
-// * text carried beyond the last line forms a new last line.
+// * text carried beyond the last line forms a new last line; a line pushed
+//   beyond kMaxEntryLines is dropped.
 // A line that is only ">" characters wraps with an empty prefix. A width
 // below 1 is taken as 1. A hostile list (a very long quote prefix over
 // thousands of words) is re-wrapped only as far as a fixed work budget

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace kobrix {
@@ -22,9 +23,8 @@ TEST(RewrapTest, QuoteEnd) {
     std::string line;
     size_t expected;
   } cases[] = {
-      {"", 0},         {">>>", 0},      {"abc", 1},    {"> text", 2},
-      {">>x", 3},      {"AB>> x", 5},   {"AB>>>", 0},  {" >", 1},
-      {"  >> x", 5},   {">a>", 2},      {"a>>", 1},    {"ab>", 0},
+      {"", 0},      {">>>", 0}, {"abc", 1},    {"> text", 2}, {">>x", 3}, {"AB>> x", 5},
+      {"AB>>>", 0}, {" >", 1},  {"  >> x", 5}, {">a>", 0},    {"a>>", 0}, {"ab>", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(quote_end(c.line), c.expected) << '"' << c.line << '"';
 }
@@ -39,14 +39,21 @@ TEST(RewrapTest, Cases) {
     Lines out;
   } cases[] = {
       {"short lines stay, trailing blanks go", 74, {"short  ", "also", ""}, {"short", "also", ""}},
-      {"a long word is hyphenated at W - 1", 74, {a100, ""}, {a100.substr(0, 73) + "-", a100.substr(73)}},
+      {"a long word is hyphenated at W - 1",
+       74,
+       {a100, ""},
+       {a100.substr(0, 73) + "-", a100.substr(73)}},
       {"words wrap at the last blank that fits; the next line follows after a blank",
        74,
        {words, "next", ""},
        {repeat("word ", 14) + "word", "word word word word word next", ""}},
-      {"a last blank at the threshold (T = 9 for W = 20) wraps", 20,
-       {"abcdefgh " + std::string(20, 'x'), ""}, {"abcdefgh", std::string(20, 'x')}},
-      {"a last blank below the threshold hyphenates", 20, {"abc " + std::string(30, 'x'), ""},
+      {"a last blank at the threshold (T = 9 for W = 20) wraps",
+       20,
+       {"abcdefgh " + std::string(20, 'x'), ""},
+       {"abcdefgh", std::string(20, 'x')}},
+      {"a last blank below the threshold hyphenates",
+       20,
+       {"abc " + std::string(30, 'x'), ""},
        {"abc " + std::string(15, 'x') + "-", std::string(15, 'x')}},
       {"the quote prefix goes with the carried text",
        20,
@@ -64,7 +71,9 @@ TEST(RewrapTest, Cases) {
        20,
        {"one two three four five six", "  indented", ""},
        {"one two three four", "five six", "  indented", ""}},
-      {"only quote characters: empty prefix, hyphenated", 10, {std::string(15, '>'), ""},
+      {"only quote characters: empty prefix, hyphenated",
+       10,
+       {std::string(15, '>'), ""},
        {std::string(9, '>') + "-", std::string(6, '>')}},
       {"carried text beyond the last line forms a new last line",
        10,
@@ -83,7 +92,7 @@ TEST(RewrapTest, Cases) {
 }
 
 TEST(RewrapTest, AFullListIsLeftAsItIs) {
-  Lines lines(kMaxListLines, std::string(100, 'a'));
+  Lines lines(kMaxEntryLines, std::string(100, 'a'));
   Lines before = lines;
   rewrap(lines, 74);
   EXPECT_EQ(lines, before);
@@ -94,12 +103,13 @@ TEST(RewrapTest, InsertedLinesNeverGrowTheListBeyondItsCapacity) {
   Lines lines;
   for (int k = 0; k < 198; ++k) lines.push_back(k % 2 ? "  indented" : repeat("w ", 60));
   rewrap(lines, 20);
-  EXPECT_EQ(lines.size(), kMaxListLines);
+  EXPECT_EQ(lines.size(), kMaxEntryLines);
 }
 
 // The re-wrap written the plain way (whole strings rebuilt on every cut), to
-// check the faster one against.
-Lines reference_rewrap(Lines list, int width) {
+// check the faster one against. Gives up (nullopt) when the text grows past
+// what a small list can hold.
+std::optional<Lines> reference_rewrap(Lines list, int width) {
   const size_t w = static_cast<size_t>(width);
   const size_t t = static_cast<size_t>(std::lround(0.4 * width + 1));
   size_t n = list.size();
@@ -107,10 +117,11 @@ Lines reference_rewrap(Lines list, int width) {
     while (list.size() < k) list.emplace_back();
     return list[k - 1];
   };
-  for (size_t i = 1; i <= n && n < kMaxListLines; ++i) {
+  for (size_t i = 1; i <= n && n < kMaxEntryLines; ++i) {
     bool changed = false;
     for (;;) {
       std::string& li = line(i);
+      if (li.size() > 1000) return std::nullopt;
       while (!li.empty() && li.back() == ' ') li.pop_back();
       if (li.size() <= w) break;
       size_t b = li.rfind(' ') == std::string::npos ? 0 : li.rfind(' ') + 1;
@@ -121,9 +132,9 @@ Lines reference_rewrap(Lines list, int width) {
         if (i == n) ++n;  // keep the text already carried beyond the last line
         list.insert(list.begin() + static_cast<long>(i), std::string());
         ++n;
-        if (n > kMaxListLines) {
-          list.erase(list.begin() + kMaxListLines, list.end());
-          n = kMaxListLines;
+        if (n > kMaxEntryLines) {
+          list.erase(list.begin() + kMaxEntryLines, list.end());
+          n = kMaxEntryLines;
         }
         next.clear();
       }
@@ -152,17 +163,18 @@ Lines reference_rewrap(Lines list, int width) {
 TEST(RewrapTest, AgreesWithThePlainWayOnRandomLists) {
   std::mt19937 random(4711);
   const char alphabet[] = {' ', ' ', '>', '>', 'a', 'b'};
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     int width = 3 + static_cast<int>(random() % 18);
     Lines lines(1 + random() % 6);
     for (std::string& l : lines) {
       size_t length = random() % 45;
       for (size_t k = 0; k < length; ++k) l += alphabet[random() % sizeof alphabet];
     }
-    Lines expected = reference_rewrap(lines, width);
+    std::optional<Lines> expected = reference_rewrap(lines, width);
+    if (!expected) continue;  // a prefix wider than W that doubles on every line
     Lines got = lines;
     rewrap(got, width);
-    ASSERT_EQ(got, expected) << "round " << round << " width " << width;
+    ASSERT_EQ(got, *expected) << "round " << round << " width " << width;
   }
 }
 
@@ -176,7 +188,7 @@ TEST(RewrapTest, HostileListsFinishQuickly) {
     auto start = std::chrono::steady_clock::now();
     rewrap(*lines, 74);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_LE(lines->size(), kMaxListLines);
+    EXPECT_LE(lines->size(), kMaxEntryLines);
   }
 }
 

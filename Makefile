@@ -5,7 +5,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo bench clean
 
 all: build
 
@@ -23,6 +23,13 @@ test: build
 
 demo: build
 	@bash examples/run-demo.sh $(BUILD)
+
+# Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
+BENCH_SIZES ?= 20000 200000 $(if $(BENCH_LARGE),1000000)
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target kobrix make_board
+	bash bench/run.sh build-release $(BENCH_SIZES)
 
 clean:
 	rm -rf $(BUILD)

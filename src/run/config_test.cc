@@ -21,7 +21,7 @@ class ConfigLineTest : public testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigLineTest, SetsTheSettings) {
   TestPlatform platform;
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   for (const std::string& line : GetParam().lines) apply_configuration_line(run, line);
   GetParam().check(run.settings);
 }
@@ -112,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"CATEGORYCHANGE 001   002", "CATEGORYCHANGE 003", "CATEGORYCHANGE a b c"},
                    [](const Settings& s) {
                      using Pair = std::pair<std::string, std::string>;
-                     EXPECT_EQ(s.CATEGORYCHANGE,
-                               (std::vector<Pair>{{"001", "002"}, {"a", "b c"}}));
+                     EXPECT_EQ(s.CATEGORYCHANGE, (std::vector<Pair>{{"001", "002"}, {"a", "b c"}}));
                    }},
         ConfigCase{"ListsKeepOrderAndEmptyValues",
                    {"FMSFILE c:\\bbs\\one.dir", "FMSFILE", "CDROMDRIVE e", "NEVERDELETE x.zip"},
@@ -137,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfigTest, ReadsTheFilePollingBeforeEachLine) {
   TestPlatform platform;
-  platform.fs.add_file("C:\\KOBRIX.CFG", "NAMEFILE A.DEF\r\nTABFILE B.DEF\rSORTER C\n\x1aLOGLEVEL 2\r\n");
-  Run run(platform.platform());
+  platform.fs.add_file("C:\\KOBRIX.CFG",
+                       "NAMEFILE A.DEF\r\nTABFILE B.DEF\rSORTER C\n\x1aLOGLEVEL 2\r\n");
+  kobrix::Run run(platform.platform());
   LineReader reader(platform.fs, "C:\\KOBRIX.CFG");
   ASSERT_TRUE(reader.ok());
   read_configuration(run, reader);
@@ -152,7 +152,7 @@ TEST(ConfigTest, ReadsTheFilePollingBeforeEachLine) {
 TEST(ConfigTest, EveryLogfileLineStartsThatLog) {
   TestPlatform platform;
   platform.fs.add_directory("C:\\BBS");
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   apply_configuration_line(run, "LOGFILE C:\\BBS\\ONE.LOG");
   apply_configuration_line(run, "LOGFILE C:\\BBS\\TWO.LOG");
   apply_configuration_line(run, "LOGLEVEL 2");
@@ -166,7 +166,7 @@ TEST(ConfigTest, EveryLogfileLineStartsThatLog) {
 
 TEST(ConfigTest, FullListsIgnoreFurtherLinesWithAMessageAtEveryLogLevel) {
   TestPlatform platform;
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   apply_configuration_line(run, "LOGFILE C:\\RUN.LOG");
   for (int i = 0; i < 257; ++i) {
     apply_configuration_line(run, "FMSFILE C:\\F" + std::to_string(i) + ".DIR");
@@ -184,9 +184,9 @@ TEST(ConfigTest, FullListsIgnoreFurtherLinesWithAMessageAtEveryLogLevel) {
 
 TEST(ConfigTest, DerivedValues) {
   TestPlatform platform;
-  Run run(platform.platform());
-  for (const char* line : {"FMSDESCLEN 10", "USEEMS", "USEXMS", "FMSFILE C:\\A.DIR",
-                           "FMSFILE C:\\B.DIR"}) {
+  kobrix::Run run(platform.platform());
+  for (const char* line :
+       {"FMSDESCLEN 10", "USEEMS", "USEXMS", "FMSFILE C:\\A.DIR", "FMSFILE C:\\B.DIR"}) {
     apply_configuration_line(run, line);
   }
   derive_settings(run);

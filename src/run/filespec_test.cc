@@ -24,7 +24,7 @@ TEST_P(FileSpecTest, TakesTheValueApart) {
   TestPlatform platform;
   platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
   platform.fs.add_directory("C:\\AREA\\EMPTY");  // C:\FILES has no subdirectory
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   for (const std::string& line : GetParam().lines) apply_configuration_line(run, line);
   const auto& got = run.settings.FILESPEC;
   ASSERT_EQ(got.size(), GetParam().entries.size());
@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"FILESPEC C:\\FILES\\*.* /s D:\\OLD\\ 30"},
                  {{"C:\\FILES\\*.*", "D:\\OLD\\", "30"}},
                  true},
-        SpecCase{"SubdirectoriesAlone", {"FILESPEC C:\\FILES\\*.*/S"}, {{"C:\\FILES\\*.*", "", ""}},
+        SpecCase{"SubdirectoriesAlone",
+                 {"FILESPEC C:\\FILES\\*.*/S"},
+                 {{"C:\\FILES\\*.*", "", ""}},
                  false},
         SpecCase{"MissingDirectoryIsDroppedEmptyOneKept",
                  {"FILESPEC C:\\NOSUCH\\*.*", "FILESPEC C:\\AREA\\EMPTY\\*.*"},
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileSpecListTest, SpecsBeyondTheCapacityAreReported) {
   TestPlatform platform;
   platform.fs.add_directory("C:\\FILES");
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   apply_configuration_line(run, "LOGFILE C:\\RUN.LOG");
   run.settings.FILESPEC.resize(kMaxFileSpecs);
   apply_configuration_line(run, "FILESPEC C:\\FILES\\*.*");
@@ -80,7 +82,7 @@ TEST(FileSpecListTest, SpecsBeyondTheCapacityAreReported) {
 TEST(FileSpecListTest, EachLineStepsTheProgressOnTheScanningLine) {
   TestPlatform platform;
   platform.fs.add_directory("C:\\FILES");
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   run.console.write("Scanning ");
   for (int i = 0; i < 8; ++i) apply_configuration_line(run, "FILESPEC C:\\FILES\\*.*");
   EXPECT_EQ(run.console.current_line(), "Scanning \u2500");
@@ -101,7 +103,7 @@ TEST_P(OwnFileExclusionTest, AddsTheNamesOnce) {
   TestPlatform platform;
   for (const char* dir : {"C:\\BBS", "C:\\FILES", "D:\\TMP"}) platform.fs.add_directory(dir);
   platform.fs.set_current(GetParam().drive, GetParam().directory);
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   for (const std::string& line : GetParam().lines) apply_configuration_line(run, line);
   derive_settings(run);
   add_own_file_exclusions(run);
@@ -119,19 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "FILES",
                       {"WORKDIR D:\\TMP\\", "FILESPEC D:\\TMP\\*.*", "FILESPEC D:\\TMP\\*.ZIP"},
                       {"FIDX.WRK"}},
-        ExclusionCase{"IndexFilesInCurrentDirectory",
-                      'C',
-                      "BBS",
-                      {"FILESPEC C:\\FILES\\*.*", "FILESPEC C:\\BBS\\*.*", "FILESPEC C:\\BBS\\*.ZIP"},
-                      kIndexNames},
+        ExclusionCase{
+            "IndexFilesInCurrentDirectory",
+            'C',
+            "BBS",
+            {"FILESPEC C:\\FILES\\*.*", "FILESPEC C:\\BBS\\*.*", "FILESPEC C:\\BBS\\*.ZIP"},
+            kIndexNames},
         ExclusionCase{"IndexFilesAtTheRoot", 'C', "", {"FILESPEC C:\\*.*"}, kIndexNames},
-        ExclusionCase{"NamesOfTheConfiguredFiles",
-                      'C',
-                      "BBS",
-                      {"FILENAMEEXCLUDE X.ZIP", "NAMEFILE C:\\BBS\\NAMES.IDX", "TABFILE TABS",
-                       "FILESPEC C:\\BBS\\*.*"},
-                      {"X.ZIP", "NAMES.IDX", "NAMES.WRK", "LIDX.DEF", "LIDX.BAK", "TABS",
-                       "TABS.BAK"}},
+        ExclusionCase{
+            "NamesOfTheConfiguredFiles",
+            'C',
+            "BBS",
+            {"FILENAMEEXCLUDE X.ZIP", "NAMEFILE C:\\BBS\\NAMES.IDX", "TABFILE TABS",
+             "FILESPEC C:\\BBS\\*.*"},
+            {"X.ZIP", "NAMES.IDX", "NAMES.WRK", "LIDX.DEF", "LIDX.BAK", "TABS", "TABS.BAK"}},
         ExclusionCase{"NothingWhenNoSpecScansThem",
                       'C',
                       "BBS",

@@ -18,7 +18,9 @@ TEST(LogTest, LineFormat) {
     DateTime at;
     const char* line;
   } cases[] = {
-      {"+", "Begin KOBRIX version 3.0", {1994, 6, 15, 22, 14, 3},
+      {"+",
+       "Begin KOBRIX version 3.0",
+       {1994, 6, 15, 22, 14, 3},
        "+ 06-15 22:14:03 Begin KOBRIX version 3.0\r\n"},
       {":", "x", {2026, 3, 1, 9, 5, 7}, ": 03-01 09:05:07 x\r\n"},
       {"", "no prefix", {2026, 12, 31, 0, 0, 0}, "12-31 00:00:00 no prefix\r\n"},
@@ -44,7 +46,7 @@ TEST(LogTest, AppendsAndSkipsWhatCannotBeWritten) {
 TEST(LogTest, LevelsSelectTheLines) {
   for (int level : {0, 1, 2, 3}) {
     TestPlatform platform;
-    Run run(platform.platform());
+    kobrix::Run run(platform.platform());
     run.settings.LOGLEVEL = level;
     run.log.set_file("C:\\RUN.LOG");
     run.log_always("!", "always");
@@ -72,7 +74,8 @@ class AbortTest : public testing::Test {
     fs.add_file("C:\\BBS\\TWO.BAK", "old two");
     fs.add_file("C:\\BBS\\ALL.BAK", "old listing");
     fs.add_file("C:\\BBS\\ALL.DIR", "half a listing");
-    for (const char* ext : {".SRT", ".EXT", ".WRK"}) fs.add_file(std::string("C:\\BBS\\TWO") + ext, "x");
+    for (const char* ext : {".SRT", ".EXT", ".WRK"})
+      fs.add_file(std::string("C:\\BBS\\TWO") + ext, "x");
     fs.add_file("C:\\BBS\\ONE.DIR", "new one");
     fs.add_file("C:\\BBS\\ONE.BAK", "old one");
     for (const char* line : {"LOGFILE C:\\BBS\\RUN.LOG", "NAMEFILE C:\\BBS\\FIDX.DEF",
@@ -96,7 +99,7 @@ class AbortTest : public testing::Test {
   }
 
   TestPlatform platform;
-  Run run;
+  kobrix::Run run;
 };
 
 TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
@@ -121,8 +124,8 @@ TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
   EXPECT_EQ(screen_lines(platform.terminal.output),
             (std::vector<std::string>{"", "", "Restoring C:\\BBS\\FIDX.DEF",
                                       "Restoring C:\\BBS\\LIDX.DEF", "Restoring C:\\BBS\\FIDXT.DEF",
-                                      "Restoring C:\\BBS\\TWO.DIR", "Restoring C:\\BBS\\ALL.DIR", "",
-                                      " \u2261KOBRIX Aborted!\u2261"}));
+                                      "Restoring C:\\BBS\\TWO.DIR", "Restoring C:\\BBS\\ALL.DIR",
+                                      "", " \u2261KOBRIX Aborted!\u2261"}));
 }
 
 TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
@@ -162,14 +165,15 @@ TEST_F(AbortTest, HostFailureShowsLogsRestoresAndEndsWith1) {
   std::vector<std::string> log = crlf_lines(platform.fs.contents("C:\\BBS\\RUN.LOG"));
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[1], "! 06-15 22:14:03 Writing C:\\BBS\\FIDX.DEF failed (disk full)!");
-  EXPECT_NE(platform.terminal.output.find(" Writing C:\\BBS\\FIDX.DEF failed (disk full)! "),
+  EXPECT_NE(platform.terminal.output.find("\n Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n"),
             std::string::npos);
 }
 
 TEST(RunTest, CommandsGetTheRunsOptions) {
   TestPlatform platform;
-  Run run(platform.platform());
-  for (const char* line : {"WORKDIR D:\\TMP", "NOSWAP", "USEXMS"}) apply_configuration_line(run, line);
+  kobrix::Run run(platform.platform());
+  for (const char* line : {"WORKDIR D:\\TMP", "NOSWAP", "USEXMS"})
+    apply_configuration_line(run, line);
   run.run_command("QSORT C:\\BBS\\FIDX.WRK", "C:\\SCRATCH\\");
   ASSERT_EQ(platform.runner.commands, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK"});
   const CommandOptions& o = platform.runner.last_options;

@@ -15,10 +15,11 @@ std::vector<std::string> summary_for(const std::vector<std::string>& lines,
                                      std::vector<std::string>* log = nullptr) {
   TestPlatform platform;
   platform.fs.add_directory("C:\\FILES");
-  Run run(platform.platform());
+  kobrix::Run run(platform.platform());
   run.config_name = "C:\\BBS\\KOBRIX.CFG";
   for (const std::string& line : lines) apply_configuration_line(run, line);
   derive_settings(run);
+  run.console.set_column(1);  // as after the "Scanning" line is cleared
   show_configuration_summary(run);
   if (log) *log = crlf_lines(platform.fs.contents("C:\\RUN.LOG"));
   return run.console.history();
@@ -32,30 +33,29 @@ TEST(SummaryTest, EverythingSet) {
        "FMSFILE C:\\B.DIR", "FMSFORMAT \\FMS TOP", "FMSALPHA C:\\ALL.DIR", "FMSMISSING Gone",
        "FILEID FILE_ID.DIZ", "GIF", "FMSCATCODE 001", "FMSEXTRA 5"},
       &log);
-  EXPECT_EQ(screen,
-            (std::vector<std::string>{
-                "Configuration File Used ......................... C:\\BBS\\KOBRIX.CFG",
-                "LogFile ......................................... C:\\RUN.LOG",
-                "RFM Style FFS ................................... On",
-                "Name of FFS Name File ........................... FIDX.DEF",
-                "Name of FFS List File ........................... LIDX.DEF",
-                "Name of FFS Tab File ............................ FIDXT.DEF",
-                "# of DOS Directories to Process ................. 1",
-                "# of File Lists to Process ...................... 1",
-                "Duplicate FFS files will be moved to ............ D:\\DUPES\\",
-                "Duplicate FFS files will be deleted ............. On",
-                "FMS File to Process ............................. C:\\A.DIR",
-                "# of FMS Directory Files to Process ............. 2",
-                "FMS File Format ................................. \\FMS TOP",
-                "Alphabetical Listing to Process ................. C:\\ALL.DIR",
-                "Missing FMS File Entries will be Labeled  ....... Gone",
-                "Look for FILE_ID.DIZ for Extended Descriptions .. On",
-                "Import GIF Dimensions for Main Descriptions ..... On",
-                "Unknown FMS Files Category Code is .............. 001",
-                "FMS Description Length will be set to ........... 46",
-                "Extra FMS Field(s) set to ....................... 5",
-                "FMS Category Length set to ...................... 3",
-            }));
+  EXPECT_EQ(screen, (std::vector<std::string>{
+                        "Configuration File Used ......................... C:\\BBS\\KOBRIX.CFG",
+                        "LogFile ......................................... C:\\RUN.LOG",
+                        "RFM Style FFS ................................... On",
+                        "Name of FFS Name File ........................... FIDX.DEF",
+                        "Name of FFS List File ........................... LIDX.DEF",
+                        "Name of FFS Tab File ............................ FIDXT.DEF",
+                        "# of DOS Directories to Process ................. 1",
+                        "# of File Lists to Process ...................... 1",
+                        "Duplicate FFS files will be moved to ............ D:\\DUPES\\",
+                        "Duplicate FFS files will be deleted ............. On",
+                        "FMS File to Process ............................. C:\\A.DIR",
+                        "# of FMS Directory Files to Process ............. 2",
+                        "FMS File Format ................................. \\FMS TOP",
+                        "Alphabetical Listing to Process ................. C:\\ALL.DIR",
+                        "Missing FMS File Entries will be Labeled  ....... Gone",
+                        "Look for FILE_ID.DIZ for Extended Descriptions .. On",
+                        "Import GIF Dimensions for Main Descriptions ..... On",
+                        "Unknown FMS Files Category Code is .............. 001",
+                        "FMS Description Length will be set to ........... 46",
+                        "Extra FMS Field(s) set to ....................... 5",
+                        "FMS Category Length set to ...................... 3",
+                    }));
   std::vector<std::string> expected_log = {
       "Begin KOBRIX version 3.0",
       "Configuration File: C:\\BBS\\KOBRIX.CFG",

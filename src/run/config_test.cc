@@ -146,7 +146,7 @@ TEST(ConfigTest, ReadsTheFilePollingBeforeEachLine) {
   EXPECT_EQ(run.settings.TABFILE, "B.DEF");
   EXPECT_EQ(run.settings.SORTER, "C");
   EXPECT_EQ(run.settings.LOGLEVEL, 0);  // after Ctrl-Z
-  EXPECT_EQ(platform.keyboard.reads, 4);
+  EXPECT_EQ(platform.keyboard.polls, 4);
 }
 
 TEST(ConfigTest, EveryLogfileLineStartsThatLog) {

@@ -6,31 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_clock.h"
+#include "platform/fake_terminal.h"
 #include "run/screens.h"
 
 namespace kobrix {
 namespace {
-
-class CaptureTerminal : public Terminal {
- public:
-  CaptureTerminal(bool interactive, bool colour) : interactive_(interactive), colour_(colour) {}
-  bool interactive() override { return interactive_; }
-  bool colour() override { return colour_; }
-  void write(std::string_view text) override { output += text; }
-  void flush() override {}
-  std::string output;
-
- private:
-  bool interactive_;
-  bool colour_;
-};
-
-class CountingClock : public Clock {
- public:
-  DateTime now() override { return {}; }
-  void pause(int) override { ++pauses; }
-  int pauses = 0;
-};
 
 struct ConsoleCase {
   const char* name;
@@ -41,8 +22,8 @@ struct ConsoleCase {
 class ConsoleRulesTest : public testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleRulesTest, LinesReadAsOnTheScreen) {
-  CaptureTerminal terminal(false, false);
-  CountingClock clock;
+  FakeTerminal terminal(false, false);
+  FakeClock clock;
   Console console(terminal, clock);
   GetParam().draw(console);
   std::vector<std::string> lines = console.history();
@@ -110,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Writing, ConsoleRulesTest,
                          });
 
 TEST(ConsoleTest, ProgressIndicatorDrawsEveryFourthStepAndRestartsAtColumn10) {
-  CaptureTerminal terminal(false, false);
-  CountingClock clock;
+  FakeTerminal terminal(false, false);
+  FakeClock clock;
   Console console(terminal, clock);
   console.set_column(10);
   for (int i = 0; i < 3; ++i) console.progress_step();
@@ -131,8 +112,8 @@ TEST(ConsoleTest, ProgressIndicatorDrawsEveryFourthStepAndRestartsAtColumn10) {
 }
 
 TEST(ConsoleTest, PlainModeWritesFinalLinesInUtf8WithoutEscapesOrPauses) {
-  CaptureTerminal terminal(false, true);
-  CountingClock clock;
+  FakeTerminal terminal(false, true);
+  FakeClock clock;
   {
     Console console(terminal, clock);
     show_banner_and_splash(console);
@@ -156,8 +137,8 @@ TEST(ConsoleTest, PlainModeWritesFinalLinesInUtf8WithoutEscapesOrPauses) {
 }
 
 TEST(ConsoleTest, TerminalModeRendersColoursColumnsAndPauses) {
-  CaptureTerminal terminal(true, true);
-  CountingClock clock;
+  FakeTerminal terminal(true, true);
+  FakeClock clock;
   Console console(terminal, clock);
   console.set_colour(kBrown);
   console.write("Sorting ");
@@ -171,8 +152,8 @@ TEST(ConsoleTest, TerminalModeRendersColoursColumnsAndPauses) {
 }
 
 TEST(ConsoleTest, TerminalWithoutColoursKeepsTheLayoutWithoutEscapes) {
-  CaptureTerminal terminal(true, false);
-  CountingClock clock;
+  FakeTerminal terminal(true, false);
+  FakeClock clock;
   Console console(terminal, clock);
   console.set_colour(kBrown);
   console.write("Files");

@@ -78,7 +78,7 @@ TEST(RunSequenceTest, EscWhileTheConfigurationIsReadAbortsAfterTheLogfileLine) {
 }
 
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
-  struct StepClock : TestClock {
+  struct StepClock : FakeClock {
     DateTime now() override {
       DateTime t =
           calls++ == 0 ? DateTime{2026, 6, 15, 23, 59, 50} : DateTime{2026, 6, 16, 0, 0, 10};

@@ -105,7 +105,7 @@ class AbortTest : public testing::Test {
 TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
   platform.keyboard.keys = {'a', -1, kKeyEsc, kKeyEsc};
   EXPECT_EQ(poll_until_stopped(), 255);
-  EXPECT_EQ(platform.keyboard.reads, 3);  // other keys are consumed and lost
+  EXPECT_EQ(platform.keyboard.polls, 3);  // other keys are consumed and lost
 
   EXPECT_EQ(platform.fs.files(),
             (std::vector<std::string>{"C:\\BBS\\ALL.DIR", "C:\\BBS\\FIDX.DEF", "C:\\BBS\\FIDXT.DEF",

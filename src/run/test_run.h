@@ -1,47 +1,18 @@
 // Test support: a run on fakes (an in-memory drive C, a screen in plain mode,
-// a clock set by the test, keys queued for the keyboard, a runner that only
-// records), and helpers to read what the run left behind.
+// a clock at 15 June 22:14:03, keys queued for the keyboard, a runner that
+// only records), and helpers to read what the run left behind.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/fake_clock.h"
 #include "platform/fake_file_system.h"
+#include "platform/fake_keyboard.h"
+#include "platform/fake_terminal.h"
 #include "run/run.h"
 
 namespace kobrix {
-
-class TestTerminal : public Terminal {
- public:
-  bool interactive() override { return false; }
-  bool colour() override { return false; }
-  void write(std::string_view text) override { output += text; }
-  void flush() override {}
-  std::string output;
-};
-
-class TestClock : public Clock {
- public:
-  DateTime now() override { return time; }
-  void pause(int) override {}
-  DateTime time{2026, 6, 15, 22, 14, 3};
-};
-
-// Hands out the queued keys, one per read; -1 when the queue is empty (a
-// queued -1 stands for a poll that finds no key).
-class TestKeyboard : public Keyboard {
- public:
-  int read_key() override {
-    ++reads;
-    if (keys.empty()) return -1;
-    int key = keys.front();
-    keys.pop_front();
-    return key;
-  }
-  std::deque<int> keys;
-  int reads = 0;
-};
 
 class TestRunner : public CommandRunner {
  public:
@@ -56,9 +27,9 @@ class TestRunner : public CommandRunner {
 struct TestPlatform {
   FakeFileSystem fs;
   TestRunner runner;
-  TestClock clock;
-  TestKeyboard keyboard;
-  TestTerminal terminal;
+  FakeClock clock{DateTime{2026, 6, 15, 22, 14, 3}};
+  FakeKeyboard keyboard;
+  FakeTerminal terminal;
   Platform platform() { return Platform{fs, runner, clock, keyboard, terminal}; }
 };
 

@@ -46,6 +46,15 @@ if [ -f "$CASE_DIR/absent" ]; then
   done <"$CASE_DIR/absent"
 fi
 
+if [ -f "$CASE_DIR/unchanged" ]; then
+  original="$CASE_DIR/board"
+  if [ ! -d "$original" ]; then original="$WORK/empty" && mkdir -p "$original"; fi
+  if ! diff -r -q "$original" "$BOARD" >"$WORK/changes.txt"; then
+    fail "the board changed"
+    cat "$WORK/changes.txt"
+  fi
+fi
+
 if [ -s "$WORK/stderr.txt" ]; then
   echo "--- stderr:"
   head -n 20 "$WORK/stderr.txt"

@@ -175,8 +175,8 @@ TEST(RunTest, CommandsGetTheRunsOptions) {
   for (const char* line : {"WORKDIR D:\\TMP", "NOSWAP", "USEXMS"})
     apply_configuration_line(run, line);
   run.run_command("QSORT C:\\BBS\\FIDX.WRK", "C:\\SCRATCH\\");
-  ASSERT_EQ(platform.runner.commands, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK"});
-  const CommandOptions& o = platform.runner.last_options;
+  ASSERT_EQ(platform.runner.lines, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK"});
+  const CommandOptions& o = platform.runner.options.back();
   EXPECT_EQ(o.workdir, "D:\\TMP");
   EXPECT_TRUE(o.noswap);
   EXPECT_TRUE(o.use_xms);

@@ -1,12 +1,14 @@
-// Test support: a run on fakes (an in-memory drive C, a screen in plain mode,
-// a clock at 15 June 22:14:03, keys queued for the keyboard, a runner that
-// only records), and helpers to read what the run left behind.
+// Test support: a run on fakes (an in-memory drive C, a screen in plain
+// mode, a clock at 15 June 22:14:03, keys queued for the keyboard, a runner
+// without built-ins that records the command lines), and helpers to read
+// what the run left behind.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/fake_clock.h"
+#include "platform/fake_command_runner.h"
 #include "platform/fake_file_system.h"
 #include "platform/fake_keyboard.h"
 #include "platform/fake_terminal.h"
@@ -14,19 +16,9 @@
 
 namespace kobrix {
 
-class TestRunner : public CommandRunner {
- public:
-  void run(std::string_view command_line, const CommandOptions& options) override {
-    commands.emplace_back(command_line);
-    last_options = options;
-  }
-  std::vector<std::string> commands;
-  CommandOptions last_options;
-};
-
 struct TestPlatform {
   FakeFileSystem fs;
-  TestRunner runner;
+  FakeCommandRunner runner{fs};
   FakeClock clock{DateTime{2026, 6, 15, 22, 14, 3}};
   FakeKeyboard keyboard;
   FakeTerminal terminal;

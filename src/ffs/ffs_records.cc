@@ -82,10 +82,10 @@ std::string location_directory(std::string_view record) {
   return trim(record.substr(0, kDirectoryWidth));
 }
 
-std::string encode_tab_record(const std::array<int32_t, kTabSlots>& slots) {
+std::string encode_tab_record(const std::array<int16_t, kTabSlots>& slots) {
   std::string record(kTabRecordLength, '\0');
   for (size_t k = 0; k < kTabSlots; ++k) {
-    auto value = static_cast<uint16_t>(slots[k] & 0xffff);
+    auto value = static_cast<uint16_t>(slots[k]);
     record[2 * k] = static_cast<char>(value & 0xff);
     record[2 * k + 1] = static_cast<char>(value >> 8);
   }

@@ -92,8 +92,8 @@ std::string make_location_record(std::string_view directory);
 // characters without leading and trailing blanks.
 std::string location_directory(std::string_view record);
 
-// The tab record of 36 slots, each as its low 16 bits, low byte first.
-std::string encode_tab_record(const std::array<int32_t, kTabSlots>& slots);
+// The tab record: 36 slots, each low byte first.
+std::string encode_tab_record(const std::array<int16_t, kTabSlots>& slots);
 
 // Backup of an index file: its drive and directory, base name, ".BAK";
 // empty for an empty name.

@@ -55,10 +55,10 @@ TEST(FfsRecords, DateAddedFieldIsClampedToItsYears) {
 }
 
 TEST(FfsRecords, TabRecordHoldsLowSixteenBitsLowByteFirst) {
-  std::array<int32_t, kTabSlots> slots{};
+  std::array<int16_t, kTabSlots> slots{};
   slots.fill(1);
   slots[0] = 0x1234;
-  slots[35] = 40000;  // reads back as a negative 16-bit number
+  slots[35] = -25536;  // record 40000
   std::string record = encode_tab_record(slots);
   ASSERT_EQ(record.size(), kTabRecordLength);
   EXPECT_EQ(record.substr(0, 4), std::string("\x34\x12\x01\x00", 4));

@@ -127,8 +127,10 @@ std::string temporary_name(const std::string& name) {
   return name.substr(0, base_start) + base + ext;
 }
 
-int run_qsort(FileSystem& fs, const std::vector<std::string>& args,
-              const std::string& current_directory) {
+}  // namespace
+
+int qsort_command(FileSystem& fs, const std::vector<std::string>& args,
+                  const std::string& current_directory) {
   if (args.empty()) return 1;
   std::string name = args[0];
   if (!current_directory.empty() && is_relative(name)) name = current_directory + name;
@@ -150,8 +152,6 @@ int run_qsort(FileSystem& fs, const std::vector<std::string>& args,
   }
   return 0;
 }
-
-}  // namespace
 
 int qsort_lines(std::string& data, std::string_view options, std::string* error) {
   std::vector<SortKey> keys;
@@ -180,7 +180,7 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
 }
 
 void register_qsort(BuiltinRegistry& registry) {
-  registry.add("QSORT", run_qsort);
+  registry.add("QSORT", qsort_command);
 }
 
 }  // namespace kobrix

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/command_runner.h"
 
@@ -21,9 +22,15 @@ namespace kobrix {
 // `error` set for a bad option (then `data` is unchanged).
 int qsort_lines(std::string& data, std::string_view options, std::string* error);
 
-// Registers "QSORT FILE [OPTIONS]": reads FILE, sorts it and replaces it
-// through a temporary file beside it, so a failure never loses the file.
-// A relative FILE is taken in the command's current directory.
+// The command "QSORT FILE [OPTIONS]" (`args` are its words after the
+// program): reads FILE, sorts it and replaces it through a temporary file
+// beside it, so a failure never loses the file. A relative FILE is taken in
+// `current_directory` when that is set. Returns 0, or non-zero with FILE
+// unchanged.
+int qsort_command(FileSystem& fs, const std::vector<std::string>& args,
+                  const std::string& current_directory);
+
+// Registers qsort_command as "QSORT".
 void register_qsort(BuiltinRegistry& registry);
 
 }  // namespace kobrix

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/host_file_system.h"
+#include "test_support/temp_directory.h"
 
 namespace kobrix {
 namespace {
@@ -60,6 +64,29 @@ TEST(QsortLines, BadOptionLeavesDataUnchanged) {
     EXPECT_EQ(data, "B\r\nA\r\n");
     EXPECT_NE(error.find("bad option"), std::string::npos);
   }
+}
+
+TEST(QsortCommand, SortsTheFileInPlaceAndLeavesNoTemporaryFile) {
+  TempDirectory dir;
+  dir.mkdir("bbs");
+  dir.write("bbs/FIDX.WRK", "B2\r\nA9\r\nB1\r\n");
+  HostFileSystem fs({{'D', dir.path()}});
+  EXPECT_EQ(qsort_command(fs, {"D:\\BBS\\FIDX.WRK", "/2:1"}, ""), 0);
+  EXPECT_EQ(dir.read("bbs/FIDX.WRK"), "B1\r\nB2\r\nA9\r\n");
+  // A relative name is taken in the command's current directory.
+  EXPECT_EQ(qsort_command(fs, {"fidx.wrk"}, "D:\\BBS\\"), 0);
+  EXPECT_EQ(dir.read("bbs/FIDX.WRK"), "A9\r\nB1\r\nB2\r\n");
+  EXPECT_FALSE(dir.exists("bbs/FIDX.$QS"));
+}
+
+TEST(QsortCommand, FailuresLeaveTheFileAsItWas) {
+  TempDirectory dir;
+  dir.write("LIST", "B\r\nA\r\n");
+  HostFileSystem fs({{'D', dir.path()}});
+  EXPECT_NE(qsort_command(fs, {}, ""), 0);
+  EXPECT_NE(qsort_command(fs, {"D:\\MISSING"}, ""), 0);
+  EXPECT_NE(qsort_command(fs, {"D:\\LIST", "/Q"}, ""), 0);
+  EXPECT_EQ(dir.read("LIST"), "B\r\nA\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 
 namespace kobrix {
 
+namespace {
+// The characters with a tab slot, in slot order.
+constexpr std::string_view kSlotCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+}  // namespace
+
 void NameTable::add(std::string_view name) {
   names_ += fit(name, width_);
   ++count_;
@@ -58,7 +63,7 @@ uint32_t name_search(const NameTable& names, std::string_view line, NameSearch v
   // Bounds: both are record numbers, so the search works with 32-bit values.
   int64_t lo = 0;
   int64_t hi = names.count();
-  size_t p = kTabCharacters.find(key[0]);
+  size_t p = kSlotCharacters.find(key[0]);
   if (tab.size() >= 72 && p != std::string_view::npos) {
     int k = static_cast<int>(p) + 1;
     if (int slot = tab_slot(tab, k); slot >= 1) lo = slot - 1;

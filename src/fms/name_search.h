@@ -18,8 +18,6 @@ class Run;
 class RecordFile;
 
 inline constexpr size_t kEntryNameWidth = 12;
-// "0"-"9" and "A"-"Z": the characters with a tab slot, in slot order.
-inline constexpr std::string_view kTabCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The names of a record file by record number (from 1), each cut or padded
 // to a fixed width, with an index that finds the first record at or after a
@@ -59,7 +57,8 @@ enum class NameSearch {
                   // over the whole file; without a tab record only that
 };
 
-// The 16-bit signed slot k (1-36) of a tab record of at least 72 bytes.
+// The 16-bit signed slot k (1-36, for "0"-"9" and "A"-"Z") of a tab record of
+// at least 72 bytes.
 int tab_slot(std::string_view tab, int k);
 
 // Searches `names` for the 12-character name that begins `line` (an FMS main

@@ -12,11 +12,13 @@
 namespace kobrix {
 namespace {
 
+constexpr std::string_view kSlotCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 // The tab record the tab file step makes from a name file's names.
 std::string make_tab(const std::vector<std::string>& names) {
   int slots[37] = {};
   for (size_t i = 0; i < names.size(); ++i) {
-    size_t p = kTabCharacters.find(names[i][0]);
+    size_t p = kSlotCharacters.find(names[i][0]);
     if (p != std::string_view::npos && slots[p + 1] == 0)
       slots[p + 1] = static_cast<int16_t>(i + 1);
   }
@@ -49,7 +51,7 @@ uint32_t reference_search(const std::vector<std::string>& names, const std::stri
   };
   std::string cmp = variant == NameSearch::kReindexing ? trim(key) : line;
   double lo = 0, hi = double(names.size());
-  size_t p = kTabCharacters.find(key[0]);
+  size_t p = kSlotCharacters.find(key[0]);
   bool have_tab = tab.size() >= 72;
   if (have_tab && p != std::string::npos) {
     int k = int(p) + 1;

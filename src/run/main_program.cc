@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ffs/qsort.h"
 #include "platform/command_runner.h"
 #include "platform/host_clock.h"
 #include "platform/host_command_runner.h"
@@ -114,8 +115,9 @@ int main_program(int argc, char** argv) {
 
   HostFileSystem fs(args.drives);
   BuiltinRegistry builtins;
-  // TODO: register QSORT (ffs/qsort.h) and the archive commands
-  // (fms/archive_commands.h) once they are in.
+  register_qsort(builtins);
+  // TODO: register the archive commands (register_archive_commands from
+  // fms/archive_commands.h) once they are in.
   HostCommandRunner runner(fs, builtins);
   HostClock clock;
   HostTerminal terminal;

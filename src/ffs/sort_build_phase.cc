@@ -93,10 +93,8 @@ void Builder::duplicate(const std::string& name, const std::string& directory) {
   console_.set_colour(kBlinkWhite);
   std::string previous = previous_directory_ + name;
   std::string current = directory + name;
-  if (settings_.log_duplicates()) {
-    run_.log.write("!", std::string(kDuplicateFile) + previous);
-    run_.log.write("!", std::string(kDuplicateFile) + current);
-  }
+  run_.log_duplicate("!", std::string(kDuplicateFile) + previous);
+  run_.log_duplicate("!", std::string(kDuplicateFile) + current);
   // A pair that names one file is reported, never moved or deleted.
   if (mode_ == DuplicateMode::kReport || names_one_file(run_.fs, current, previous)) {
     console_.write(kDuplicate);

@@ -106,6 +106,26 @@ TEST(SortBuildPhase, SortsThroughTheCommandRunner) {
             (Lines{"QSORT C:\\BBS\\FIDX.BAK /1:12", "QSORT C:\\BBS\\FIDX.WRK /1:12"}));
 }
 
+// A sorter that did nothing (here one that is not there) leaves the work
+// file in the order found: the run stops rather than build an index in that
+// order.
+TEST(SortBuildPhase, AnUnsortedWorkFileStopsTheRun) {
+  IndexBoard board;
+  board.fs.add_file("C:\\F\\B.ZIP", "b");
+  board.fs.add_file("C:\\A\\A.ZIP", "a");
+  board.add_spec("C:\\F\\*.*");
+  board.add_spec("C:\\A\\*.*");
+  board.run().settings.SORTER = "NOSUCH";
+  try {
+    board.run_index();
+    FAIL() << "the run went on";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code(), 1);
+  }
+  Lines log = board.log_messages();
+  EXPECT_EQ(log.back(), "! Sorting C:\\BBS\\FIDX.WRK failed (general failure)!");
+}
+
 TEST(SortBuildPhase, MoveOntoTheFileItselfLeavesIt) {
   IndexBoard board;
   board.fs.add_file("C:\\A\\DUP.ZIP", "first");

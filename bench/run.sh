@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Benchmarks kobrix against the file system's own speed on synthetic boards.
+#
+#   bench/run.sh BUILD_DIR [SIZES...]      (default sizes: 20000 200000)
+#
+# For each size it generates a board, then measures on the same tree:
+#   baseline  find listing and stat-ing every file, piped to LC_ALL=C sort
+#   first     kobrix's first run (no index, no listings written by it yet)
+#   second    kobrix's second run (index and listings exist)
+# and prints wall time, CPU time, peak resident memory and the ratio of
+# kobrix's wall time to the baseline's, then the growth between the first
+# two sizes.
+set -euo pipefail
+
+build=${1:?usage: bench/run.sh BUILD_DIR [SIZES...]}
+shift
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(20000 200000)
+
+kobrix=$build/kobrix
+make_board=$build/make_board
+work=$build/bench
+rm -rf "$work"
+mkdir -p "$work"
+
+# measure NAME DIR COMMAND...: runs COMMAND in DIR under GNU time and prints
+# "wall cpu maxrss_kib".
+measure() {
+  local dir=$1
+  shift
+  local out
+  out=$(cd "$dir" && /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1)
+  awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' <<<"$out"
+}
+
+declare -A result
+printf '%-8s %-9s %9s %9s %10s %8s\n' files run wall_s cpu_s peak_MiB ratio
+for n in "${sizes[@]}"; do
+  board=$work/board-$n
+  "$make_board" --files "$n" --seed 42 "$board"
+  # Drop what the generator left in the page cache from the comparison: all
+  # three measurements run on a warm tree, the baseline first.
+  find "$board" -printf '%s %T@ %p\n' >/dev/null
+  read -r bw bc bm < <(measure "$board" sh -c "find . -printf '%s %T@ %p\n' | LC_ALL=C sort > /dev/null")
+  read -r fw fc fm < <(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
+  read -r sw sc sm < <(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
+  for run in baseline first second; do
+    case $run in
+      baseline) w=$bw c=$bc m=$bm ;;
+      first) w=$fw c=$fc m=$fm ;;
+      second) w=$sw c=$sc m=$sm ;;
+    esac
+    ratio=$(awk -v w="$w" -v b="$bw" 'BEGIN { printf "%.2f", (b > 0 ? w / b : 0) }')
+    printf '%-8s %-9s %9s %9s %10.1f %8s\n' "$n" "$run" "$w" "$c" "$(awk -v m="$m" 'BEGIN{print m/1024}')" "$ratio"
+    result[$n.$run.w]=$w result[$n.$run.c]=$c result[$n.$run.m]=$m
+  done
+done
+
+if [ ${#sizes[@]} -ge 2 ]; then
+  a=${sizes[0]} b=${sizes[1]}
+  echo
+  echo "growth from $a to $b files:"
+  for run in baseline first second; do
+    awk -v r="$run" -v w1="${result[$a.$run.w]}" -v w2="${result[$b.$run.w]}" \
+        -v c1="${result[$a.$run.c]}" -v c2="${result[$b.$run.c]}" \
+        -v m1="${result[$a.$run.m]}" -v m2="${result[$b.$run.m]}" \
+        'function g(x, y) { return x > 0 ? sprintf("%.1fx", y / x) : "-" }
+         BEGIN { printf "  %-9s wall %s  cpu %s  memory %s\n", r, g(w1, w2), g(c1, c2), g(m1, m2) }'
+  done
+fi

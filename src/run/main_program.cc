@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ffs/qsort.h"
 #include "platform/command_runner.h"
 #include "platform/host_clock.h"
 #include "platform/host_command_runner.h"
@@ -33,13 +34,6 @@ constexpr std::string_view kUsage =
     "Exit codes: 0 done, 1 host failure (backups restored), 2 bad command line,\n"
     "255 missing configuration file or aborted with Esc.\n";
 
-struct CommandLineArgs {
-  std::map<char, std::string> drives;
-  std::string tail;
-  bool help = false;
-  bool version = false;
-};
-
 // Parses "X=HOSTDIR" into the drive map; false with a message when bad.
 bool add_drive(std::string_view value, std::map<char, std::string>& drives, std::string& error) {
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
@@ -62,43 +56,44 @@ bool add_drive(std::string_view value, std::map<char, std::string>& drives, std:
   return true;
 }
 
-bool parse(int argc, char** argv, CommandLineArgs& args, std::string& error) {
+}  // namespace
+
+bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args,
+                        std::string& error) {
   bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!options_done && arg.substr(0, 2) == "--") {
-      if (arg == "--") {
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    if (!options_done && word.substr(0, 2) == "--") {
+      if (word == "--") {
         options_done = true;
-      } else if (arg == "--help") {
+      } else if (word == "--help") {
         args.help = true;
-      } else if (arg == "--version") {
+      } else if (word == "--version") {
         args.version = true;
-      } else if (arg == "--drive") {
-        if (i + 1 >= argc) {
+      } else if (word == "--drive") {
+        if (i + 1 >= words.size()) {
           error = "--drive needs a value X=HOSTDIR";
           return false;
         }
-        if (!add_drive(argv[++i], args.drives, error)) return false;
-      } else if (arg.substr(0, 8) == "--drive=") {
-        if (!add_drive(arg.substr(8), args.drives, error)) return false;
+        if (!add_drive(words[++i], args.drives, error)) return false;
+      } else if (word.substr(0, 8) == "--drive=") {
+        if (!add_drive(word.substr(8), args.drives, error)) return false;
       } else {
-        error = "unknown option " + std::string(arg);
+        error = "unknown option " + std::string(word);
         return false;
       }
       continue;
     }
     if (!args.tail.empty()) args.tail += ' ';
-    args.tail += arg;
+    args.tail += word;
   }
   return true;
 }
 
-}  // namespace
-
 int main_program(int argc, char** argv) {
-  CommandLineArgs args;
+  ProgramArgs args;
   std::string error;
-  if (!parse(argc, argv, args, error)) {
+  if (!parse_program_args(std::vector<std::string>(argv + 1, argv + argc), args, error)) {
     std::fprintf(stderr, "kobrix: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
                  kUsage.data());
     return 2;
@@ -114,8 +109,9 @@ int main_program(int argc, char** argv) {
 
   HostFileSystem fs(args.drives);
   BuiltinRegistry builtins;
-  // TODO: register QSORT (ffs/qsort.h) and the archive commands
-  // (fms/archive_commands.h) once they are in.
+  register_qsort(builtins);
+  // TODO: register the archive commands (register_archive_commands from
+  // fms/archive_commands.h) once they are in.
   HostCommandRunner runner(fs, builtins);
   HostClock clock;
   HostTerminal terminal;

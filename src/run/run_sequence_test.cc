@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "ffs/qsort.h"
 #include "run/test_run.h"
 
 namespace kobrix {
@@ -94,6 +96,89 @@ TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   EXPECT_EQ(run_kobrix(stepped, "C:\\KOBRIX.CFG"), 0);
   EXPECT_TRUE(contains(screen_lines(platform.terminal.output), "Elapsed Time: 00:00:20"));
 }
+
+// A small board: an old index, an FMS file, three files in two directories.
+const std::map<std::string, std::string> kBoard = {
+    {"C:\\BBS\\KOBRIX.CFG",
+     "NAMEFILE C:\\BBS\\FIDX.DEF\r\nLOCATIONFILE C:\\BBS\\LIDX.DEF\r\n"
+     "TABFILE C:\\BBS\\FIDXT.DEF\r\nFILESPEC C:\\FILES\\*.* /S\r\n"
+     "FMSFILE C:\\BBS\\ONE.DIR\r\nFMSMISSING Gone\r\n"},
+    {"C:\\BBS\\FIDX.DEF", "old name file\r\n"},
+    {"C:\\BBS\\LIDX.DEF", "old location file\r\n"},
+    {"C:\\BBS\\FIDXT.DEF", "old tab file"},
+    {"C:\\BBS\\ONE.DIR", std::string("B.TXT", 5) + std::string(77, ' ') + "\r\n"},
+    {"C:\\FILES\\A.ZIP", "a"},
+    {"C:\\FILES\\SUB\\B.TXT", "b"},
+    {"C:\\FILES\\SUB\\C.TXT", "c"},
+};
+
+// Esc at every poll of a whole run, one run per poll: wherever the run
+// stops, the index files and the FMS file read as before the run, and no
+// backup or working file is left.
+TEST(RunSequenceTest, EscAtAnyPollPutsTheBoardBack) {
+  const std::map<std::string, std::string>& board = kBoard;
+  int n = 1;
+  for (;; ++n) {
+    TestPlatform platform;
+    register_qsort(platform.builtins);
+    for (const auto& [name, contents] : board) platform.fs.add_file(name, contents);
+    platform.keyboard.esc_after_polls = n;
+    int code = run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG");
+    if (code == 0) break;
+    ASSERT_EQ(code, 255) << "Esc at poll " << n;
+    for (const auto& [name, contents] : board) {
+      EXPECT_EQ(platform.fs.contents(name), contents) << name << ", Esc at poll " << n;
+    }
+    for (const std::string& name : platform.fs.files()) {
+      EXPECT_TRUE(board.count(name) != 0) << name << " left, Esc at poll " << n;
+    }
+    ASSERT_LT(n, 100000);
+  }
+  EXPECT_GT(n, 10);
+}
+
+// The n-th write of a run fails (a full disk), for every n, once alone and
+// once with every later write failing too: nothing is lost. After a single failure every index and
+// FMS file reads as before the run or as after a complete run; when the restore cannot write
+// either, the backup still holds what the file held before.
+class WriteFailureTest : public testing::TestWithParam<bool> {};
+
+TEST_P(WriteFailureTest, LeavesEveryFileWholeOrAsBefore) {
+  const bool persistent = GetParam();
+  auto run_with_failure = [&](int n, std::map<std::string, std::string>& result) {
+    TestPlatform platform;
+    register_qsort(platform.builtins);
+    for (const auto& [name, contents] : kBoard) platform.fs.add_file(name, contents);
+    platform.fs.fail_nth_write(n, kDiskFull, persistent);
+    int code = run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG");
+    result.clear();
+    for (const std::string& name : platform.fs.files()) result[name] = platform.fs.contents(name);
+    return std::make_pair(code, platform.fs.write_count() >= n);
+  };
+  std::map<std::string, std::string> complete;
+  ASSERT_EQ(run_with_failure(0, complete).first, 0);
+  const char* const kKept[] = {"C:\\BBS\\FIDX.DEF", "C:\\BBS\\LIDX.DEF", "C:\\BBS\\FIDXT.DEF",
+                               "C:\\BBS\\ONE.DIR"};
+  int n = 1;
+  for (;; ++n) {
+    std::map<std::string, std::string> result;
+    auto [code, failed] = run_with_failure(n, result);
+    if (!failed) break;
+    // Failures the steps may ignore (a delete, a log line) let the run end.
+    EXPECT_TRUE(code == 0 || code == 1) << "code " << code << ", write " << n;
+    for (const char* name : kKept) {
+      bool as_before = result.count(name) && result[name] == kBoard.at(name);
+      bool as_after = result.count(name) && result[name] == complete[name];
+      std::string backup = std::string(name).replace(std::string(name).size() - 4, 4, ".BAK");
+      bool in_backup = persistent && result.count(backup) && result[backup] == kBoard.at(name);
+      EXPECT_TRUE(as_before || as_after || in_backup) << name << ", write " << n;
+    }
+    ASSERT_LT(n, 100000);
+  }
+  EXPECT_GT(n, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunSequence, WriteFailureTest, testing::Bool());
 
 }  // namespace
 }  // namespace kobrix

@@ -18,7 +18,8 @@ namespace kobrix {
 
 struct TestPlatform {
   FakeFileSystem fs;
-  FakeCommandRunner runner{fs};
+  BuiltinRegistry builtins;  // empty unless a test registers commands
+  FakeCommandRunner runner{fs, &builtins};
   FakeClock clock{DateTime{2026, 6, 15, 22, 14, 3}};
   FakeKeyboard keyboard;
   FakeTerminal terminal;

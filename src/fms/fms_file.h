@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kobrix {
@@ -18,11 +19,15 @@ struct FmsFile {
   std::string header;          // header line carried over to the new file
   std::string first_fms_line;  // the first "\FMS" line the analysis met
   bool has_old = false;        // an old version (backup) exists: .SRT/.EXT made
+  uint32_t ext_records = 0;    // .EXT records written for this file (the last number)
 };
 
 // Reads the backup of `file` line by line and writes the .SRT copy and the
-// .EXT file (run.fms names them), improving descriptions on the way.
-// A line of the wrong length stops the run.
+// .EXT file (run.fms names them; layouts in fms/fms_records.h), improving
+// descriptions on the way. Called only when file.has_old; L, D, the header
+// and FMSFORMAT are already set from the first line. Shows its own title
+// ("Analyzing FILE", log "+ Analyzing Files") first. A line of the wrong
+// length stops the run.
 void analyse_fms_file(Run& run, FmsFile& file);
 
 }  // namespace kobrix

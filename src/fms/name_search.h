@@ -1,0 +1,72 @@
+// The name search: finds the record of an FMS entry among the records of the
+// name file or the work file, both sorted by name, with the tab record's
+// bounds, a binary phase and a linear phase. The result is exactly the record
+// that probing and then reading records in order would give; the linear phase
+// is answered from an index of the names instead of reading records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kobrix {
+
+class Run;
+class RecordFile;
+
+inline constexpr size_t kEntryNameWidth = 12;
+
+// The names of a record file by record number (from 1), each cut or padded
+// to a fixed width, with an index that finds the first record at or after a
+// given number whose name equals a key.
+class NameTable {
+ public:
+  explicit NameTable(size_t width = kEntryNameWidth) : width_(width) {}
+  size_t width() const { return width_; }
+  // Appends the name of the next record.
+  void add(std::string_view name);
+  uint32_t count() const { return count_; }
+  // The name of record n; empty when n is not a record.
+  std::string_view name(int64_t n) const;
+  // The first record numbered `from` or higher whose name equals `key`
+  // (compared over the width, `key` cut or padded); 0 when there is none.
+  uint32_t first_from(std::string_view key, int64_t from) const;
+
+ private:
+  void build_index() const;
+  size_t width_;
+  uint32_t count_ = 0;
+  std::string names_;                    // count_ * width_ bytes
+  mutable std::vector<uint32_t> order_;  // record numbers by (name, number)
+  mutable bool indexed_ = true;
+};
+
+// Reads the first `width` characters of every record of an open record file.
+// Polls the keyboard before every record.
+NameTable read_names(Run& run, RecordFile& file, size_t width = kEntryNameWidth);
+
+enum class NameSearch {
+  kVerification,  // name file; compared with the whole line; linear phase
+                  // from the last probe on
+  kReindexing,    // work file; compared with the trimmed name; linear phase
+                  // over the whole file
+  kAnalysis,      // work file; compared with the whole line; linear phase
+                  // over the whole file; without a tab record only that
+};
+
+// The 16-bit signed slot k (1-36, for "0"-"9" and "A"-"Z") of a tab record of
+// at least 72 bytes.
+int tab_slot(std::string_view tab, int k);
+
+// Searches `names` for the 12-character name that begins `line` (an FMS main
+// line; the key is its first 12 characters, blank-padded). `tab` is the tab
+// record of this run (empty or shorter than 72 bytes: no bounds). A slot that
+// reads below 1 gives no bound. `poll` is called before every record probed.
+// Returns the record number, 0 when the name is not found.
+uint32_t name_search(const NameTable& names, std::string_view line, NameSearch variant,
+                     std::string_view tab, const std::function<void()>& poll = {});
+
+}  // namespace kobrix

@@ -1,0 +1,21 @@
+#include <algorithm>
+
+#include "fms/name_search.h"
+#include "platform/text_file.h"
+#include "run/run.h"
+
+namespace kobrix {
+
+NameTable read_names(Run& run, RecordFile& file, size_t width) {
+  NameTable table(width);
+  uint32_t n = file.count();
+  std::string record;
+  for (uint32_t i = 1; i <= n; ++i) {
+    run.poll();
+    if (!file.read(i, record)) record.clear();
+    table.add(std::string_view(record).substr(0, std::min(width, record.size())));
+  }
+  return table;
+}
+
+}  // namespace kobrix

@@ -1,0 +1,573 @@
+#include "platform/host_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <tuple>
+
+#include "platform/dos_names.h"
+
+namespace kobrix {
+namespace {
+
+std::string join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::vector<std::string> split_host(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The entry of `dir` that `name` stands for: the exact name when it exists,
+// else the first entry in byte order that differs only in case. Returns 0, 2
+// when there is none, or the code of a directory that cannot be read.
+int match_component(const std::string& dir, const std::string& name, std::string& found) {
+  struct stat st;
+  if (::lstat(join(dir, name).c_str(), &st) == 0) {
+    found = name;
+    return kOk;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return HostFileSystem::dos_code(errno, false);
+  bool any = false;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == ".." || !equal_ignoring_case(n, name)) continue;
+    if (!any || n < found) found = n;
+    any = true;
+  }
+  ::closedir(d);
+  return any ? kOk : kFileNotFound;
+}
+
+bool is_directory(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void fill_date(time_t mtime, DirEntry& entry) {
+  struct tm tm {};
+  if (::localtime_r(&mtime, &tm) == nullptr || tm.tm_year + 1900 < 1980) {
+    entry.year = 1980;
+    entry.month = 1;
+    entry.day = 1;
+    return;
+  }
+  entry.year = tm.tm_year + 1900;
+  entry.month = tm.tm_mon + 1;
+  entry.day = tm.tm_mday;
+}
+
+// An entry of a search, or nothing when the entry is not visible to a search
+// with `attr`.
+bool make_entry(const std::string& host, std::string_view name, uint8_t attr, DirEntry& entry) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    if ((attr & kAttrDirectory) == 0) return false;
+    entry.attr = kAttrDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    entry.attr = kAttrNormal;
+  } else {
+    return false;
+  }
+  entry.name = dos_upper(name);
+  entry.size =
+      st.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+  fill_date(st.st_mtime, entry);
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  return true;
+}
+
+class HostFile : public File {
+ public:
+  HostFile(int fd, bool append) : fd_(fd), append_(append) {}
+  ~HostFile() override { close(); }
+
+  int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    while (*got < n) {
+      ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return HostFileSystem::dos_code(errno, true);
+      if (r == 0) break;
+      *got += static_cast<size_t>(r);
+    }
+    return kOk;
+  }
+
+  int write_at(uint64_t offset, const char* data, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = append_ ? ::write(fd_, data + done, n - done)
+                          : ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return HostFileSystem::dos_code(errno, true);
+      if (r == 0) return kDiskFull;
+      done += static_cast<size_t>(r);
+    }
+    return kOk;
+  }
+
+  uint64_t size() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  }
+
+  int close() override {
+    if (fd_ < 0) return kOk;
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r < 0 && errno != EINTR ? HostFileSystem::dos_code(errno, true) : kOk;
+  }
+
+ private:
+  int fd_;
+  bool append_;
+};
+
+}  // namespace
+
+int HostFileSystem::dos_code(int error, bool final_component) {
+  switch (error) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return final_component ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+      return kAccessDenied;
+    case EXDEV:
+      return 17;  // not the same device
+    case EROFS:
+      return kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+HostFileSystem::HostFileSystem(std::map<char, std::string> drives) {
+  if (drives.empty()) drives[('C')] = "/";
+  for (auto& [letter, dir] : drives) {
+    std::string host = dir.empty() ? std::string("/") : dir;
+    if (char* real = ::realpath(host.c_str(), nullptr)) {
+      host = real;
+      std::free(real);
+    }
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    drives_[dos_upper(letter)] = host;
+  }
+}
+
+HostFileSystem::~HostFileSystem() {
+  while (!scratch_.empty()) {
+    std::string dir = *scratch_.begin();
+    scratch_.erase(scratch_.begin());
+    ::nftw(
+        dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+  }
+}
+
+HostFileSystem::WorkingDirectory HostFileSystem::working_directory() const {
+  WorkingDirectory wd;
+  char buffer[PATH_MAX];
+  wd.host = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+  size_t best = 0;
+  for (const auto& [letter, root] : drives_) {
+    bool contains = root == "/" || wd.host == root ||
+                    (wd.host.size() > root.size() && wd.host.compare(0, root.size(), root) == 0 &&
+                     wd.host[root.size()] == '/');
+    if (contains && (!wd.inside || root.size() > best)) {
+      wd.inside = true;
+      wd.drive = letter;
+      best = root.size();
+    }
+  }
+  if (wd.inside) wd.below = split_host(std::string_view(wd.host).substr(best));
+  return wd;
+}
+
+int HostFileSystem::locate(std::string_view name, Location& location) const {
+  DosPath path = parse_dos_path(name);
+  if (path.drive == 0 && !path.rooted && path.components.empty()) return kPathNotFound;
+  WorkingDirectory wd = working_directory();
+  std::vector<std::string> dirs;
+  if (path.drive == 0 && !path.rooted && !wd.inside) {
+    location.root = wd.host;
+  } else {
+    char drive = path.drive != 0 ? path.drive : wd.drive;
+    auto it = drives_.find(drive);
+    if (it == drives_.end()) return kPathNotFound;
+    location.root = it->second;
+    if (!path.rooted && drive == wd.drive && wd.inside) dirs = wd.below;
+  }
+  std::vector<std::string> rest = path.components;
+  location.name.clear();
+  if (!path.trailing_separator && !rest.empty() && rest.back() != "." && rest.back() != "..") {
+    location.name = rest.back();
+    rest.pop_back();
+  }
+  append_components(dirs, rest);
+  location.dirs = std::move(dirs);
+  return kOk;
+}
+
+int HostFileSystem::resolve_directory(const Location& location, std::string& host_dir) const {
+  host_dir = location.root;
+  for (const std::string& dir : location.dirs) {
+    std::string found;
+    int rc = match_component(host_dir, dir, found);
+    if (rc == kFileNotFound) return kPathNotFound;
+    if (rc != kOk) return rc;
+    host_dir = join(host_dir, found);
+    if (!is_directory(host_dir)) return kPathNotFound;
+  }
+  return kOk;
+}
+
+int HostFileSystem::resolve(std::string_view name, std::string& host, bool& found) const {
+  Location location;
+  int rc = locate(name, location);
+  if (rc != kOk) return rc;
+  if (location.name.empty()) return kPathNotFound;
+  std::string dir;
+  rc = resolve_directory(location, dir);
+  if (rc != kOk) return rc;
+  std::string entry;
+  rc = match_component(dir, location.name, entry);
+  if (rc != kOk && rc != kFileNotFound) return rc;
+  found = rc == kOk;
+  host = join(dir, found ? entry : location.name);
+  return kOk;
+}
+
+int HostFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
+  search = Search{};
+  Location location;
+  int rc = kOk;
+  if (spec.empty()) {
+    if ((attr & kAttrDirectory) == 0) return kPathNotFound;
+    rc = locate(".\\", location);
+  } else {
+    rc = locate(spec, location);
+  }
+  if (rc != kOk) return rc;
+  std::string pattern = location.name;
+  if (pattern.empty()) {
+    if ((attr & kAttrDirectory) == 0) return kPathNotFound;
+    pattern = "*.*";
+  }
+  std::string dir;
+  rc = resolve_directory(location, dir);
+  if (rc != kOk) return rc;
+
+  if (!has_wildcards(pattern)) {
+    std::string entry;
+    DirEntry found;
+    if (!is_valid_dos_name(pattern)) return kFileNotFound;
+    rc = match_component(dir, pattern, entry);
+    if (rc == kFileNotFound) return kFileNotFound;
+    if (rc != kOk) return rc;
+    if (!make_entry(join(dir, entry), entry, attr, found)) return kFileNotFound;
+    search.entries.push_back(std::move(found));
+    return kOk;
+  }
+
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return dos_code(errno, false);
+  // Entries with the host name they came from, so that of two names that
+  // differ only in case the one a lookup would pick is kept.
+  std::vector<std::pair<DirEntry, std::string>> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
+    DirEntry entry;
+    if (make_entry(join(dir, name), name, attr, entry)) found.emplace_back(entry, name);
+  }
+  ::closedir(d);
+  auto rank = [](const std::pair<DirEntry, std::string>& a) {
+    return std::make_tuple(std::cref(a.first.name), a.second != a.first.name, std::cref(a.second));
+  };
+  std::sort(found.begin(), found.end(),
+            [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+  for (auto& [entry, host] : found) {
+    if (search.entries.empty() || search.entries.back().name != entry.name) {
+      search.entries.push_back(std::move(entry));
+    }
+  }
+  return search.entries.empty() ? kNoMoreFiles : kOk;
+}
+
+int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
+  file.reset();
+  std::string host;
+  bool found = false;
+  int rc = resolve(name, host, found);
+  if (rc != kOk) return rc;
+  if (!found && mode == OpenMode::kRead) return kFileNotFound;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0) return dos_code(errno, true);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  file = std::make_unique<HostFile>(fd, mode == OpenMode::kAppend);
+  return kOk;
+}
+
+int HostFileSystem::copy_file(std::string_view source, std::string_view destination) {
+  if (source.empty()) return kCopyNoSource;
+  if (destination.empty()) return kCopyNoDestination;
+  std::string from, to;
+  bool found = false;
+  int rc = resolve(source, from, found);
+  if (rc != kOk) return rc;
+  if (!found) return kFileNotFound;
+  rc = resolve(destination, to, found);
+  if (rc != kOk) return rc;
+
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return dos_code(errno, true);
+  struct stat src;
+  struct stat dst;
+  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+    ::close(in);
+    return kAccessDenied;
+  }
+  // Copying a file onto itself would truncate it before it is read.
+  if (found && ::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev &&
+      dst.st_ino == src.st_ino) {
+    ::close(in);
+    return kAccessDenied;
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    rc = dos_code(errno, true);
+    ::close(in);
+    return rc;
+  }
+  char block[4096];
+  for (;;) {
+    ssize_t got = ::read(in, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      rc = dos_code(errno, true);
+      break;
+    }
+    if (got == 0) break;
+    ssize_t done = 0;
+    while (done < got) {
+      ssize_t put = ::write(out, block + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        rc = put == 0 || errno == ENOSPC || errno == EDQUOT ? kCopyShortWrite
+                                                            : dos_code(errno, true);
+        break;
+      }
+      done += put;
+    }
+    if (rc != kOk) break;
+  }
+  if (rc == kOk) {
+    struct timespec times[2] = {src.st_atim, src.st_mtim};
+    if (::futimens(out, times) != 0) rc = dos_code(errno, true);
+  }
+  ::close(in);
+  if (::close(out) != 0 && rc == kOk && errno != EINTR) {
+    rc = errno == ENOSPC || errno == EDQUOT ? kCopyShortWrite : dos_code(errno, true);
+  }
+  return rc;
+}
+
+int HostFileSystem::delete_file(std::string_view name) {
+  std::string host;
+  bool found = false;
+  int rc = resolve(name, host, found);
+  if (rc != kOk) return rc;
+  if (!found) return kFileNotFound;
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  return ::unlink(host.c_str()) == 0 ? kOk : dos_code(errno, true);
+}
+
+int HostFileSystem::rename_file(std::string_view from, std::string_view to) {
+  std::string source, target;
+  bool found = false;
+  int rc = resolve(from, source, found);
+  if (rc != kOk) return rc;
+  if (!found) return kFileNotFound;
+  rc = resolve(to, target, found);
+  if (rc != kOk) return rc;
+  if (found) {
+    // A new spelling of the same file: take the name as given.
+    struct stat a;
+    struct stat b;
+    if (::stat(source.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+      Location location;
+      locate(to, location);
+      target = join(target.substr(0, target.rfind('/')), location.name);
+    }
+  }
+  return ::rename(source.c_str(), target.c_str()) == 0 ? kOk : dos_code(errno, true);
+}
+
+char HostFileSystem::current_drive() {
+  return working_directory().drive;
+}
+
+std::string HostFileSystem::current_directory() {
+  WorkingDirectory wd = working_directory();
+  std::string out;
+  for (const std::string& part : wd.below) {
+    if (!out.empty()) out += '\\';
+    out += dos_upper(part);
+  }
+  return out;
+}
+
+bool HostFileSystem::dos_path_for(const std::string& host, std::string& dos) {
+  size_t best = 0;
+  char drive = 0;
+  for (const auto& [letter, root] : drives_) {
+    bool contains = root == "/" || host == root ||
+                    (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
+                     host[root.size()] == '/');
+    if (contains && (drive == 0 || root.size() > best)) {
+      drive = letter;
+      best = root.size();
+    }
+  }
+  if (drive == 0) return false;
+  dos = std::string(1, drive) + ":\\";
+  for (const std::string& part : split_host(std::string_view(host).substr(best))) {
+    dos += dos_upper(part) + "\\";
+  }
+  // The DOS path must lead back to this very directory.
+  std::string back = host_path(dos);
+  while (back.size() > 1 && back.back() == '/') back.pop_back();
+  return back == host;
+}
+
+int HostFileSystem::make_scratch_directory(std::string& dos_path) {
+  dos_path.clear();
+  WorkingDirectory wd = working_directory();
+  std::vector<std::string> places = {"/tmp", wd.host};
+  if (auto it = drives_.find(wd.drive); it != drives_.end()) places.push_back(it->second);
+  for (const auto& [letter, root] : drives_) places.push_back(root);
+  std::random_device seed;
+  std::mt19937 random(seed());
+  const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  int rc = kPathNotFound;
+  for (std::string place : places) {
+    if (char* real = ::realpath(place.c_str(), nullptr)) {
+      place = real;
+      std::free(real);
+    } else {
+      continue;
+    }
+    std::string probe;
+    if (!dos_path_for(place, probe)) continue;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "kb";
+      for (int i = 0; i < 6; ++i) name += digits[random() % (sizeof digits - 1)];
+      std::string existing;
+      if (match_component(place, name, existing) == kOk) continue;
+      std::string host = join(place, name);
+      if (::mkdir(host.c_str(), 0700) != 0) {
+        if (errno == EEXIST) continue;
+        rc = dos_code(errno, true);
+        break;
+      }
+      if (!dos_path_for(host, dos_path)) {
+        ::rmdir(host.c_str());
+        dos_path.clear();
+        break;
+      }
+      scratch_.insert(host);
+      return kOk;
+    }
+  }
+  return rc;
+}
+
+void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {
+  std::string host = host_path(dos_path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (scratch_.erase(host) == 0) return;
+  ::nftw(
+      host.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+std::string HostFileSystem::host_path(std::string_view name) {
+  Location location;
+  if (locate(name, location) != kOk) return {};
+  std::string host = location.root;
+  bool resolving = true;
+  std::vector<std::string> parts = location.dirs;
+  if (!location.name.empty()) parts.push_back(location.name);
+  for (const std::string& part : parts) {
+    std::string found;
+    if (resolving && match_component(host, part, found) == kOk) {
+      host = join(host, found);
+    } else {
+      resolving = false;
+      host = join(host, part);
+    }
+  }
+  return host;
+}
+
+}  // namespace kobrix

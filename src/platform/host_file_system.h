@@ -1,0 +1,71 @@
+// The file system of the host, seen through DOS drive letters: each mapped
+// drive letter stands for a host directory. Names are resolved without
+// regard to case (an exact match wins, then the first match in byte order);
+// searches see only valid 8.3 names, in byte order of their upper-cased names.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kobrix {
+
+class HostFileSystem : public FileSystem {
+ public:
+  // `drives` maps upper-case drive letters to host directories; an empty map
+  // means drive C is the host root "/".
+  explicit HostFileSystem(std::map<char, std::string> drives = {});
+  // Removes the scratch directories that are still there.
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  int find_first(std::string_view spec, uint8_t attr, Search& search) override;
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
+  int copy_file(std::string_view source, std::string_view destination) override;
+  int delete_file(std::string_view name) override;
+  int rename_file(std::string_view from, std::string_view to) override;
+  char current_drive() override;
+  std::string current_directory() override;
+  // The scratch directory is made under /tmp when a drive reaches it, else in
+  // the working directory, else at the root of the current drive or of
+  // another mapped drive.
+  int make_scratch_directory(std::string& dos_path) override;
+  void remove_scratch_directory(std::string_view dos_path) override;
+  std::string host_path(std::string_view name) override;
+
+  // The DOS result code for a host errno. `final_component` tells whether a
+  // missing entry was the last part of the name (2) or a directory on the
+  // way (3).
+  static int dos_code(int error, bool final_component);
+
+ private:
+  // A name resolved up to the host directory it starts from.
+  struct Location {
+    std::string root;               // host directory (a drive's, or the working directory)
+    std::vector<std::string> dirs;  // DOS directory components below root
+    std::string name;               // last component; empty for "C:\BBS\"
+  };
+  struct WorkingDirectory {
+    std::string host;  // getcwd()
+    char drive = 'C';
+    bool inside = false;             // inside a mapped drive
+    std::vector<std::string> below;  // host components below the drive's directory
+  };
+
+  WorkingDirectory working_directory() const;
+  int locate(std::string_view name, Location& location) const;
+  int resolve_directory(const Location& location, std::string& host_dir) const;
+  // Resolves the final component: `host` names the existing entry or, when
+  // there is none, the name as given; `found` tells which.
+  int resolve(std::string_view name, std::string& host, bool& found) const;
+  bool dos_path_for(const std::string& host, std::string& dos);
+
+  std::map<char, std::string> drives_;
+  std::set<std::string> scratch_;
+};
+
+}  // namespace kobrix

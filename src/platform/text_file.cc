@@ -1,0 +1,158 @@
+#include "platform/text_file.h"
+
+#include <algorithm>
+
+namespace kobrix {
+namespace {
+constexpr size_t kBlock = 65536;
+constexpr char kEndOfText = 26;
+}  // namespace
+
+LineReader::LineReader(FileSystem& fs, std::string_view name) {
+  result_ = fs.open(name, OpenMode::kRead, file_);
+  if (result_ != kOk) file_.reset();
+}
+
+bool LineReader::fill() {
+  if (eof_ || file_ == nullptr) return false;
+  buffer_.resize(kBlock);
+  size_t got = 0;
+  int rc = file_->read_at(offset_, buffer_.data(), buffer_.size(), &got);
+  buffer_.resize(got);
+  pos_ = 0;
+  offset_ += got;
+  if (rc != kOk) result_ = rc;
+  if (rc != kOk || got == 0) {
+    eof_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::next(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (pos_ >= buffer_.size() && !fill()) return any;
+    size_t end = buffer_.find_first_of(std::string_view("\r\n\x1a", 3), pos_);
+    if (end == std::string::npos) {
+      line.append(buffer_, pos_, std::string::npos);
+      pos_ = buffer_.size();
+      any = true;
+      continue;
+    }
+    line.append(buffer_, pos_, end - pos_);
+    char c = buffer_[end];
+    pos_ = end + 1;
+    if (c == kEndOfText) {
+      eof_ = true;
+      buffer_.clear();
+      pos_ = 0;
+      return any || !line.empty();
+    }
+    if (c == '\r' && (pos_ < buffer_.size() || fill()) && buffer_[pos_] == '\n') ++pos_;
+    return true;
+  }
+}
+
+void LineReader::close() {
+  if (file_ != nullptr) file_->close();
+  file_.reset();
+  eof_ = true;
+}
+
+RecordFile::~RecordFile() {
+  close();
+}
+
+int RecordFile::open(FileSystem& fs, std::string_view name, OpenMode mode, size_t record_length) {
+  close();
+  cache_.clear();
+  cache_offset_ = 0;
+  read_cache_.clear();
+  read_offset_ = 0;
+  length_ = record_length;
+  int rc = fs.open(name, mode, file_);
+  if (rc != kOk) {
+    file_.reset();
+    return rc;
+  }
+  size_ = file_->size();
+  return kOk;
+}
+
+uint32_t RecordFile::count() {
+  if (file_ == nullptr || length_ == 0) return 0;
+  uint64_t size = std::max(size_, cache_offset_ + cache_.size());
+  return static_cast<uint32_t>((size + length_ - 1) / length_);
+}
+
+bool RecordFile::read(uint32_t n, std::string& record) {
+  record.clear();
+  if (file_ == nullptr || n == 0 || length_ == 0) return false;
+  uint64_t offset = static_cast<uint64_t>(n - 1) * length_;
+  uint64_t end = offset + length_;
+  if (offset >= std::max(size_, cache_offset_ + cache_.size())) return false;
+  bool cached = offset >= read_offset_ && end <= read_offset_ + read_cache_.size();
+  if (!cached) {
+    // The disk must hold what was written before it is read ahead.
+    if (flush() != kOk) return false;
+    read_cache_.resize(std::max(kBlock, length_));
+    size_t got = 0;
+    int rc = file_->read_at(offset, read_cache_.data(), read_cache_.size(), &got);
+    read_cache_.resize(rc == kOk ? got : 0);
+    read_offset_ = offset;
+  }
+  size_t from = static_cast<size_t>(offset - read_offset_);
+  if (from >= read_cache_.size()) return false;
+  record.assign(read_cache_, from, std::min(length_, read_cache_.size() - from));
+  return true;
+}
+
+int RecordFile::write(uint32_t n, std::string_view record) {
+  if (file_ == nullptr) return kAccessDenied;
+  if (n == 0 || record.size() != length_) return kGeneralFailure;
+  uint64_t offset = static_cast<uint64_t>(n - 1) * length_;
+  uint64_t cache_end = cache_offset_ + cache_.size();
+  if (!cache_.empty() && offset >= cache_offset_ && offset + length_ <= cache_end) {
+    cache_.replace(static_cast<size_t>(offset - cache_offset_), length_, record);
+  } else if (!cache_.empty() && offset == cache_end) {
+    cache_.append(record);
+  } else {
+    int rc = flush();
+    if (rc != kOk) return rc;
+    cache_offset_ = offset;
+    cache_.assign(record);
+  }
+  // Keep the read-ahead copy in step with what was written.
+  uint64_t read_end = read_offset_ + read_cache_.size();
+  uint64_t lo = std::max(offset, read_offset_);
+  uint64_t hi = std::min(offset + length_, read_end);
+  if (lo < hi) {
+    read_cache_.replace(
+        static_cast<size_t>(lo - read_offset_), static_cast<size_t>(hi - lo),
+        record.substr(static_cast<size_t>(lo - offset), static_cast<size_t>(hi - lo)));
+  }
+  if (cache_.size() >= kBlock) return flush();
+  return kOk;
+}
+
+int RecordFile::flush() {
+  if (file_ == nullptr || cache_.empty()) return kOk;
+  int rc = file_->write_at(cache_offset_, cache_.data(), cache_.size());
+  if (rc == kOk) size_ = std::max(size_, cache_offset_ + cache_.size());
+  cache_.clear();
+  if (rc != kOk) read_cache_.clear();
+  return rc;
+}
+
+int RecordFile::close() {
+  if (file_ == nullptr) return kOk;
+  int rc = flush();
+  int close_rc = file_->close();
+  file_.reset();
+  read_cache_.clear();
+  return rc != kOk ? rc : close_rc;
+}
+
+}  // namespace kobrix

@@ -87,10 +87,6 @@ std::string move_old_file(Run& run, std::string_view source_path, std::string_vi
   std::string destination = std::string(directory) + parts.base;
   if (!parts.extension.empty()) destination += "." + parts.extension;
 
-  const std::string host_source = run.fs.host_path(source);
-  if (!host_source.empty() && host_source == run.fs.host_path(destination)) {
-    return "Unable to Move " + source + " to Itself";
-  }
   if (int rc = run.fs.copy_file(source, destination); rc != kOk) {
     return "Unable to Move " + source + " to " + destination + " (Error" + number_to_text(rc) + ")";
   }

@@ -23,9 +23,9 @@ std::string days_left_text(float days);
 // Moves the file `source` (trimmed, upper-cased) into `directory` (ending in
 // "\") under its own name: copied with its time, then deleted unless it is
 // listed in NEVERDELETE. Nothing happens when no such file exists. Returns a
-// message for a move that could not be completed (the copy or the deletion
-// failed, or the destination is the source itself), empty otherwise; the
-// file then stays where it is.
+// message for a move that could not be completed (the copy failed -- also
+// when the destination is the source itself -- or the deletion failed), empty
+// otherwise; the file then stays where it is.
 std::string move_old_file(Run& run, std::string_view source, std::string_view directory);
 
 }  // namespace kobrix

@@ -7,6 +7,7 @@
 
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
+#include "ffs/ffs_records.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "run/run.h"
@@ -14,16 +15,8 @@
 namespace kobrix {
 namespace {
 
-// Fields of the name record (0-based offsets) and of the location record.
-constexpr size_t kNameOffset = 0;
-constexpr size_t kNameWidth = 12;
-constexpr size_t kLocationOffset = 12;
-constexpr size_t kLocationWidth = 4;
-constexpr size_t kDateAddedOffset = 16;  // year - 1948, month + 31, day + 31
-constexpr size_t kDateAddedEnd = 19;
-constexpr size_t kLocationRecordLength = 66;
-constexpr size_t kDirectoryWidth = 63;
-
+// The end of the date-added field: a shorter record carries no date.
+constexpr size_t kDateAddedEnd = kDateAddedOffset + kDateAddedWidth;
 constexpr int kCountColumn = 50;
 
 std::vector<std::string> read_backup_directories(Run& run) {
@@ -45,8 +38,8 @@ float file_day(const std::string& record) {
   auto byte = [&](size_t offset) {
     return static_cast<float>(static_cast<unsigned char>(record[offset]));
   };
-  return serial_day_number(byte(kDateAddedOffset) + 1948, byte(kDateAddedOffset + 1) - 31,
-                           byte(kDateAddedOffset + 2) - 31);
+  return serial_day_number(byte(kDateAddedOffset) + kDateAddedBaseYear,
+                           byte(kDateAddedOffset + 1) - 31, byte(kDateAddedOffset + 2) - 31);
 }
 
 // A name field that could reach outside its directory or match several files

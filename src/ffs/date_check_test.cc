@@ -107,7 +107,7 @@ class DateCheckTest : public testing::Test {
   FakeClock clock_;
   FakeKeyboard keyboard_;
   FakeTerminal terminal_;
-  Run run_;
+  kobrix::Run run_;
 };
 
 TEST_F(DateCheckTest, MovesFilesOnlineLongerThanTheOfflineDays) {
@@ -127,7 +127,9 @@ TEST_F(DateCheckTest, MovesFilesOnlineLongerThanTheOfflineDays) {
   EXPECT_THAT(log(), HasSubstr("# 03-15 02:30:00 Moving Old File C:\\FILES\\DAY31.ZIP\r\n"));
   EXPECT_THAT(log(), HasSubstr("# 03-15 02:30:00 Moving Old File C:\\FILES\\DAY45\r\n"));
   EXPECT_THAT(log(), Not(HasSubstr("DAY30")));
-  EXPECT_THAT(run_.console.history(), testing::Contains(HasSubstr("MOVING")));
+  // The record line shows the last record, its number at column 50 and the mark.
+  EXPECT_THAT(run_.console.history(),
+              testing::Contains("Date Checking DAY45" + std::string(31, ' ') + "3 MOVING"));
 }
 
 TEST_F(DateCheckTest, NeverDeleteFileIsCopiedButKept) {
@@ -160,7 +162,7 @@ TEST_F(DateCheckTest, RunsOnlyInRfmStyleWithOfflineEntriesAndAPreviousIndex) {
     FakeFileSystem fs;
     FakeClock clock(kToday);
     FakeCommandRunner runner(fs);
-    Run run(Platform{fs, runner, clock, keyboard_, terminal_});
+    kobrix::Run run(Platform{fs, runner, clock, keyboard_, terminal_});
     run.settings = run_.settings;
     run.settings.MAKERFM = c.rfm;
     run.settings.offline_flag = c.offline;
@@ -202,8 +204,8 @@ TEST_F(DateCheckTest, BulletinListsFilesDueWithinTheBulletinDaysUpToSixty) {
     EXPECT_EQ(fs_.contents(names[kind]), bulletin_text(static_cast<BulletinKind>(kind), expected))
         << names[kind];
   }
-  EXPECT_THAT(fs_.contents(names[0]), HasSubstr("AGE30              0    "));
-  EXPECT_THAT(fs_.contents(names[0]), HasSubstr("AGE31             -1    "));
+  EXPECT_THAT(fs_.contents(names[0]), HasSubstr("AGE30" + std::string(13, ' ') + "0    "));
+  EXPECT_THAT(fs_.contents(names[0]), HasSubstr("AGE31" + std::string(12, ' ') + "-1    "));
   EXPECT_THAT(log(), HasSubstr("+ 03-15 02:30:00 Creating Bulletin C:\\BBS\\OFFLINE.TXT\r\n"));
   EXPECT_THAT(run_.console.history(),
               testing::Contains(HasSubstr("Bulletin C:\\BBS\\OFFLINER.TXT")));

@@ -1,11 +1,13 @@
 # kobrix: the two commands a sysop needs.
 #   make demo   installs what is missing, builds, runs kobrix on the bundled demo board
 #   make test   installs what is missing, builds, runs every test
+#   make install  builds, installs kobrix and its manual pages under $(DESTDIR)$(PREFIX)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench install clean
 
 all: build
 
@@ -30,6 +32,12 @@ bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target kobrix make_board
 	bash bench/run.sh build-release $(BENCH_SIZES)
+
+install: build
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/share/man/man5
+	install -m 755 $(BUILD)/kobrix $(DESTDIR)$(PREFIX)/bin/kobrix
+	install -m 644 docs/kobrix.1 $(DESTDIR)$(PREFIX)/share/man/man1/kobrix.1
+	install -m 644 docs/kobrix.cfg.5 $(DESTDIR)$(PREFIX)/share/man/man5/kobrix.cfg.5
 
 clean:
 	rm -rf $(BUILD)

@@ -3,7 +3,7 @@
 # Only packages that are missing are installed; nothing happens when all are there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev zlib1g-dev faketime time)
+packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev zlib1g-dev faketime time groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 // The terminal on standard output (or any descriptor). What it is, is decided
 // once when it is made: interactive when the descriptor is a terminal;
 // colours when interactive, NO_COLOR is unset or empty and TERM is not "dumb".
-// Text is buffered until flush(), a large buffer, or destruction.
+// Text is buffered until flush(), a large buffer, or destruction. Making one
+// ignores SIGPIPE, so that a reader that went away cannot end the run; write
+// failures are dropped.
 #pragma once
 
 #include <string>

@@ -7,7 +7,8 @@ AlphaListing::AlphaListing(Run& run, const FmsWidths& old_widths)
 
 void AlphaListing::open() {
   const std::string& name = run_.settings.FMSALPHA;
-  run_.check(file_.open(run_.fs, name, OpenMode::kCreate, to_.line_length() + 2), "Writing " + name);
+  run_.check(file_.open(run_.fs, name, OpenMode::kCreate, to_.line_length() + 2),
+             "Writing " + name);
   const std::string& header = run_.settings.FMSALPHAHEADER;
   if (!header.empty()) write(recut_line(header, LineKind::kHeader, to_, to_));
 }
@@ -22,7 +23,9 @@ void AlphaListing::add_matched(std::string_view line, const std::vector<std::str
   }
 }
 
-void AlphaListing::add_new(std::string_view line) { write(recut_line(line, LineKind::kMain, from_, to_)); }
+void AlphaListing::add_new(std::string_view line) {
+  write(recut_line(line, LineKind::kMain, from_, to_));
+}
 
 void AlphaListing::write(const std::string& line) {
   run_.check(file_.write(++written_, line + "\r\n"), "Writing " + run_.settings.FMSALPHA);

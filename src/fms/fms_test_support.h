@@ -41,7 +41,8 @@ struct FmsFixture {
                    std::string_view date, std::string_view number = "001") {
     RecordLayout layout = record_layout(run.settings);
     std::string name_part = fit(name, 12) + (location ? location_field(location) : "    ");
-    std::string record = make_work_record(layout, fit(name_part, layout.name_part()), size, date, 'F');
+    std::string record =
+        make_work_record(layout, fit(name_part, layout.name_part()), size, date, 'F');
     record.replace(layout.fms_number_offset(), 3, number);
     return record;
   }
@@ -50,8 +51,8 @@ struct FmsFixture {
   static std::string line(std::string_view name, std::string_view size, std::string_view date,
                           std::string_view description, std::string_view category,
                           size_t width = 46) {
-    return fit(name, 13) + size_field(size) + " " + std::string(date) + "  " + fit(description, width) +
-           fit(category, 3);
+    return fit(name, 13) + size_field(size) + " " + std::string(date) + "  " +
+           fit(description, width) + fit(category, 3);
   }
 
   void write_lines(std::string_view file, const std::vector<std::string>& lines) {

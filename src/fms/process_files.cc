@@ -75,7 +75,8 @@ void Merge::open_files() {
   if (file_.has_old && !names.srt.empty()) {
     // A .SRT copy that the analysis did not leave reads as empty.
     has_srt_ = true;
-    if (srt_.open(run_.fs, names.srt, OpenMode::kRead, srt_record_length(file_.line_length)) == kOk) {
+    if (srt_.open(run_.fs, names.srt, OpenMode::kRead, srt_record_length(file_.line_length)) ==
+        kOk) {
       srt_names_ = read_names(run_, srt_, kNameField);
     }
   }
@@ -86,7 +87,8 @@ Entry Merge::entry_from(std::string_view work) {
   e.name = fit(trim(work.substr(0, kEntryNameWidth)), kNameField);
   uint32_t location = location_of(work);
   std::string directory;
-  if (location >= 1 && location <= run_.locations.size()) directory = trim(run_.locations[location - 1]);
+  if (location >= 1 && location <= run_.locations.size())
+    directory = trim(run_.locations[location - 1]);
 
   std::string size = trim(columns(work, layout_.size_offset() + 1, kSizeWidth));
   if (!s_.FMSMISSING.empty() && directory.empty()) size = s_.FMSMISSING.substr(0, kSizeField);
@@ -108,7 +110,8 @@ Entry Merge::entry_from(std::string_view work) {
 std::vector<std::string> Merge::extended_lines(const Entry& entry) {
   std::vector<std::string> lines;
   if (!ext_.is_open()) {
-    if (ext_.open(run_.fs, run_.fms.ext, OpenMode::kRead, ext_record_length(file_.line_length)) != kOk) {
+    if (ext_.open(run_.fs, run_.fms.ext, OpenMode::kRead, ext_record_length(file_.line_length)) !=
+        kOk) {
       return lines;
     }
   }
@@ -120,7 +123,8 @@ std::vector<std::string> Merge::extended_lines(const Entry& entry) {
   for (uint32_t j = 1; j <= entry.count && lines.size() < kMaxEntryLines; ++j) {
     run_.poll();
     if (!ext_.read(head + j, record)) break;
-    lines.push_back(record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
+    lines.push_back(
+        record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
   }
   return lines;
 }
@@ -132,7 +136,8 @@ void Merge::match(Entry& entry, uint32_t r) {
   size_t extra_column = kDescriptionColumn + widths_.description;
   entry.description = columns(old.line, kDescriptionColumn, widths_.description);
   entry.extra = columns(old.line, extra_column, widths_.extra);
-  entry.category = changed_category(s_, columns(old.line, extra_column + widths_.extra, widths_.category));
+  entry.category =
+      changed_category(s_, columns(old.line, extra_column + widths_.extra, widths_.category));
   entry.count = old.count;
   entry.pointer = old.pointer;
 
@@ -150,8 +155,9 @@ void Merge::match(Entry& entry, uint32_t r) {
 }
 
 void Merge::write(const Entry& entry) {
-  run_.check(merged_.write(++merged_count_, make_srt_record(entry.line(), entry.count, entry.pointer)),
-             "Writing " + run_.fms.wrk);
+  run_.check(
+      merged_.write(++merged_count_, make_srt_record(entry.line(), entry.count, entry.pointer)),
+      "Writing " + run_.fms.wrk);
 }
 
 void Merge::run() {
@@ -184,7 +190,8 @@ void Merge::run() {
     if (!work_.read(i, work)) break;
     std::string name = fit(work.substr(0, std::min(work.size(), kEntryNameWidth)), kEntryNameWidth);
     if (have_previous && name == previous) continue;
-    if (field_number(columns(work, layout_.fms_number_offset() + 1, kFmsNumberWidth)) != file_.number) {
+    if (field_number(columns(work, layout_.fms_number_offset() + 1, kFmsNumberWidth)) !=
+        file_.number) {
       continue;
     }
     ++processed;
@@ -226,7 +233,8 @@ void Merge::run() {
 }  // namespace
 
 std::string size_field(std::string_view size_text) {
-  if (size_text.size() <= 7) return std::string(8 - size_text.size(), ' ') + std::string(size_text) + " ";
+  if (size_text.size() <= 7)
+    return std::string(8 - size_text.size(), ' ') + std::string(size_text) + " ";
   return fit(size_text, kSizeField);
 }
 
@@ -237,6 +245,8 @@ std::string changed_category(const Settings& s, const std::string& category) {
   return category;
 }
 
-void process_files(Run& run, const FmsFile& file) { Merge(run, file).run(); }
+void process_files(Run& run, const FmsFile& file) {
+  Merge(run, file).run();
+}
 
 }  // namespace kobrix

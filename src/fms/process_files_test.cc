@@ -31,8 +31,8 @@ TEST_F(ProcessFilesTest, MergesMatchedNewAndMissingEntries) {
   fs.add_file(run.ffs.work_file,
               work("A.ZIP", 1, "1234", "06/01/95") + work("A.ZIP", 2, "1", "06/01/95") +
                   work("C.ZIP", 1, "99", "04/01/95") + work("D.ZIP", 0, "", "") +
-                  work("E.ZIP", 1, "12345678", "06/20/95") + work("F.ZIP", 1, "7", "06/01/95", "002") +
-                  work("G.ZIP", 1, "5", "07/01/95"));
+                  work("E.ZIP", 1, "12345678", "06/20/95") +
+                  work("F.ZIP", 1, "7", "06/01/95", "002") + work("G.ZIP", 1, "5", "07/01/95"));
   srt({make_srt_record(line("A.ZIP", "1", "05-01-95", "Old A", "005"), 2, 1),
        make_srt_record(line("B.ZIP", "1", "05-01-95", "Old B", "005"), 0, 3),
        make_srt_record(line("C.ZIP", "1", "05-01-95", "Old C", "001"), 0, 3),
@@ -41,21 +41,23 @@ TEST_F(ProcessFilesTest, MergesMatchedNewAndMissingEntries) {
 
   process_files(run, file);
 
-  EXPECT_EQ(read_lines(run.fms.wrk),
-            (std::vector<std::string>{
-                line("A.ZIP", "1234", "06-15-95", "Old A", "005") + "0002000001",  // re-dated
-                line("C.ZIP", "99", "05-01-95", "Old C", "002") + "0000000003",    // category
-                line("D.ZIP", "MISSING", "03-03-95", "Old D", "005") + "0000000003",
-                line("E.ZIP", "12345678", "06-15-95", "<Description Unavailable>", "999") + "0000000000",
-                line("G.ZIP", "5", "05-01-95", "Old G", "005") + "0000000003",  // future date
-            }));
+  EXPECT_EQ(
+      read_lines(run.fms.wrk),
+      (std::vector<std::string>{
+          line("A.ZIP", "1234", "06-15-95", "Old A", "005") + "0002000001",  // re-dated
+          line("C.ZIP", "99", "05-01-95", "Old C", "002") + "0000000003",    // category
+          line("D.ZIP", "MISSING", "03-03-95", "Old D", "005") + "0000000003",
+          line("E.ZIP", "12345678", "06-15-95", "<Description Unavailable>", "999") + "0000000000",
+          line("G.ZIP", "5", "05-01-95", "Old G", "005") + "0000000003",  // future date
+      }));
 }
 
 TEST_F(ProcessFilesTest, SearchesTheSrtCopyFromTheLastMatchOn) {
   // The old file lists B.ZIP twice and b.zip once: the first B line is
   // taken, b.zip (case differs) never matches, and a name before the last
   // match is not found again.
-  fs.add_file(run.ffs.work_file, work("B.ZIP", 1, "1", "01/01/95") + work("C.ZIP", 1, "1", "01/01/95") +
+  fs.add_file(run.ffs.work_file, work("B.ZIP", 1, "1", "01/01/95") +
+                                     work("C.ZIP", 1, "1", "01/01/95") +
                                      work("b.zip", 1, "1", "01/01/95"));
   srt({make_srt_record(line("B.ZIP", "1", "01-01-95", "first", "001"), 0, 0),
        make_srt_record(line("B.ZIP", "1", "01-01-95", "second", "001"), 0, 0),
@@ -108,7 +110,7 @@ TEST(SizeFieldTest, AlignsBySize) {
   struct Case {
     const char* text;
     const char* field;
-  } cases[] = {{"123", "     123 "},      {"1234567", " 1234567 "}, {"12345678", "12345678 "},
+  } cases[] = {{"123", "     123 "},       {"1234567", " 1234567 "},    {"12345678", "12345678 "},
                {"123456789", "123456789"}, {"1234567890", "123456789"}, {"", "         "}};
   for (const auto& c : cases) EXPECT_EQ(size_field(c.text), c.field) << c.text;
 }
@@ -120,7 +122,8 @@ TEST_F(ProcessFilesTest, ListingHoldsMatchedEntriesWithTheirExtendedLines) {
   std::string x1 = fit("  first line", 79) + "  .";
   std::string x2 = fit("  second line", 79) + "  .";
   fs.add_file(run.fms.ext, make_ext_record(a, 1) + make_ext_record(x1, 0) + make_ext_record(x2, 0));
-  fs.add_file(run.ffs.work_file, work("A.ZIP", 1, "42", "05/01/95") + work("N.ZIP", 1, "1", "05/01/95"));
+  fs.add_file(run.ffs.work_file,
+              work("A.ZIP", 1, "42", "05/01/95") + work("N.ZIP", 1, "1", "05/01/95"));
   srt({make_srt_record(a, 2, 1)});
   process_files(run, file);
   EXPECT_EQ(read_lines("C:\\BBS\\ALPHA.TXT"),

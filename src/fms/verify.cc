@@ -46,7 +46,8 @@ void verify_phase(Run& run) {
 
   RecordLayout layout = record_layout(s);
   RecordFile name_file, work_file;
-  run.check(name_file.open(run.fs, s.NAMEFILE, OpenMode::kRead, layout.name_length), "Reading " + s.NAMEFILE);
+  run.check(name_file.open(run.fs, s.NAMEFILE, OpenMode::kRead, layout.name_length),
+            "Reading " + s.NAMEFILE);
   run.check(work_file.open(run.fs, run.ffs.work_file, OpenMode::kReadWrite, layout.work_length()),
             "Writing " + run.ffs.work_file);
   LineReader lines(run.fs, fms);
@@ -91,7 +92,8 @@ void verify_phase(Run& run) {
       con.set_colour(kBlinkWhite);
       con.write(" MISSING");
       con.set_colour(kYellow, kBlack);
-      run.check(work_file.write(++work_count, placeholder(layout, name)), "Writing " + run.ffs.work_file);
+      run.check(work_file.write(++work_count, placeholder(layout, name)),
+                "Writing " + run.ffs.work_file);
     }
   }
   lines.close();

@@ -24,15 +24,17 @@ class VerifyTest : public ::testing::Test, public FmsFixture {
 };
 
 TEST_F(VerifyTest, MissingEntriesBecomePlaceholdersAndTheWorkFileIsSorted) {
-  write_lines("C:\\BBS\\DIR1.DIR", {"\\FMS", line("ABC.ZIP", "1", "01-01-95", "here", "001"),
-                                     " extended line", line("abc.zip", "1", "01-01-95", "case", "001"),
-                                     line("GONE.ZIP", "1", "01-01-95", "gone", "001"),
-                                     line("ZED.ARC", "1", "01-01-95", "here", "001"),
-                                     line("GONE.ZIP", "1", "01-01-95", "twice", "001")});
+  write_lines("C:\\BBS\\DIR1.DIR",
+              {"\\FMS", line("ABC.ZIP", "1", "01-01-95", "here", "001"), " extended line",
+               line("abc.zip", "1", "01-01-95", "case", "001"),
+               line("GONE.ZIP", "1", "01-01-95", "gone", "001"),
+               line("ZED.ARC", "1", "01-01-95", "here", "001"),
+               line("GONE.ZIP", "1", "01-01-95", "twice", "001")});
   std::string before = fs.contents(run.ffs.work_file);
   verify_phase(run);
-  EXPECT_EQ(fs.contents(run.ffs.work_file),
-            before + work("abc.zip", 0, "", "") + work("GONE.ZIP", 0, "", "") + work("GONE.ZIP", 0, "", ""));
+  EXPECT_EQ(fs.contents(run.ffs.work_file), before + work("abc.zip", 0, "", "") +
+                                                work("GONE.ZIP", 0, "", "") +
+                                                work("GONE.ZIP", 0, "", ""));
   ASSERT_EQ(runner.lines.size(), 1u);
   EXPECT_EQ(runner.lines[0], "QSORT C:\\BBS\\FIDX.WRK ");
   EXPECT_NE(terminal.output.find("2 Files Verified"), std::string::npos);
@@ -48,7 +50,10 @@ TEST_F(VerifyTest, RunsOnlyWhenDue) {
       {"no tab", [](FmsFixture& f) { f.run.tab_record.clear(); }},
       {"no file", [](FmsFixture& f) { f.fs.delete_file("C:\\BBS\\DIR1.DIR"); }},
       {"two bytes", [](FmsFixture& f) { f.fs.add_file("C:\\BBS\\DIR1.DIR", "X\r"); }},
-      {"empty first entry", [](FmsFixture& f) { f.run.settings.FMSFILE = {"", "C:\\BBS\\DIR1.DIR"}; }},
+      {"empty first entry",
+       [](FmsFixture& f) {
+         f.run.settings.FMSFILE = {"", "C:\\BBS\\DIR1.DIR"};
+       }},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -62,9 +67,10 @@ TEST_F(VerifyTest, RunsOnlyWhenDue) {
 }
 
 TEST_F(VerifyTest, ReindexingGivesEachListedFileTheNumberOfItsLastFmsFile) {
-  run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\NONE.DIR", "C:\\BBS\\DIR4.DIR"};
+  run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\NONE.DIR",
+                          "C:\\BBS\\DIR4.DIR"};
   write_lines("C:\\BBS\\DIR1.DIR", {"\\FMS", line("ABC.ZIP", "1", "01-01-95", "x", "001"),
-                                     line("B.ZIP", "1", "01-01-95", "x", "001")});
+                                    line("B.ZIP", "1", "01-01-95", "x", "001")});
   write_lines("C:\\BBS\\DIR2.DIR", {line("B.ZIP", "1", "01-01-95", "x", "001"), " ext"});
   write_lines("C:\\BBS\\DIR4.DIR", {line("ZED.ARC", "1", "01-01-95", "x", "001")});
   reindex_directories_phase(run);

@@ -41,7 +41,8 @@ class Writer {
 };
 
 void Writer::write(std::string_view line, LineKind kind) {
-  run_.check(out_.write(++written_, recut_line(line, kind, from_, to_) + "\r\n"), "Writing " + file_.name);
+  run_.check(out_.write(++written_, recut_line(line, kind, from_, to_) + "\r\n"),
+             "Writing " + file_.name);
 }
 
 // Shows `title` "FILE" and returns the name column.
@@ -69,7 +70,8 @@ std::vector<std::string> Writer::extended_lines(uint32_t head) {
   for (uint32_t r = head + 1; lines.size() < kMaxEntryLines; ++r) {
     run_.poll();
     if (!ext_.read(r, record) || record.empty() || record[0] != ' ') break;
-    lines.push_back(record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
+    lines.push_back(
+        record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
   }
   return lines;
 }
@@ -114,7 +116,8 @@ void Writer::extending(uint32_t count) {
     }
     write(entry.line, LineKind::kMain);
     if (top) {
-      for (size_t v = 1; v <= n && static_cast<int>(v) <= limit; ++v) write(lines[v - 1], LineKind::kExtended);
+      for (size_t v = 1; v <= n && static_cast<int>(v) <= limit; ++v)
+        write(lines[v - 1], LineKind::kExtended);
     }
   }
   finish_count(extended, "Files Extended");
@@ -145,15 +148,18 @@ void Writer::plain(uint32_t count) {
 
 void Writer::run() {
   const FmsNames& names = run_.fms;
-  run_.check(out_.open(run_.fs, file_.name, OpenMode::kCreate, to_.line_length() + 2), "Writing " + file_.name);
-  run_.check(merged_.open(run_.fs, names.wrk, OpenMode::kRead, from_.line_length() + 12), "Reading " + names.wrk);
+  run_.check(out_.open(run_.fs, file_.name, OpenMode::kCreate, to_.line_length() + 2),
+             "Writing " + file_.name);
+  run_.check(merged_.open(run_.fs, names.wrk, OpenMode::kRead, from_.line_length() + 12),
+             "Reading " + names.wrk);
   uint32_t count = merged_.count();
 
   if (!file_.header.empty()) write(file_.header, LineKind::kHeader);
 
-  bool extend = file_.has_old &&
-                ext_.open(run_.fs, names.ext, OpenMode::kRead, ext_record_length(file_.line_length)) == kOk &&
-                ext_.count() > 0;
+  bool extend =
+      file_.has_old &&
+      ext_.open(run_.fs, names.ext, OpenMode::kRead, ext_record_length(file_.line_length)) == kOk &&
+      ext_.count() > 0;
   if (extend) {
     extending(count);
   } else {
@@ -172,6 +178,8 @@ void Writer::run() {
 
 }  // namespace
 
-void write_fms_file(Run& run, FmsFile& file) { Writer(run, file).run(); }
+void write_fms_file(Run& run, FmsFile& file) {
+  Writer(run, file).run();
+}
 
 }  // namespace kobrix

@@ -72,21 +72,22 @@ TEST_F(WriteFmsFileTest, RecutsToTheConfiguredWidthAndCarriesTheHeader) {
   run.settings.FMSFORMAT = file.header;
   run.settings.MAXEXTENDEDLINES = 1;
   write_fms_file(run, file);
-  EXPECT_EQ(read_lines(file.name),
-            (std::vector<std::string>{fit("\\FMS TOP", 83) + "  .",
-                                      line("A.ZIP", "1", "05-01-95", "Entry A", "001", 50),
-                                      // the old category columns move into the description
-                                      fit("  x1", 79) + "  . " + "  .",
-                                      line("B.ZIP", "2", "05-02-95", "Entry B", "001", 50),
-                                      fit("  x1", 79) + "  . " + "  ."}));
+  EXPECT_EQ(
+      read_lines(file.name),
+      (std::vector<std::string>{
+          fit("\\FMS TOP", 83) + "  .", line("A.ZIP", "1", "05-01-95", "Entry A", "001", 50),
+          // the old category columns move into the description
+          fit("  x1", 79) + "  . " + "  .", line("B.ZIP", "2", "05-02-95", "Entry B", "001", 50),
+          fit("  x1", 79) + "  . " + "  ."}));
   // Without .EXT records the entries are copied on the plain path.
   SetUp();
   fs.add_file(run.fms.ext, "");
   run.settings.FMSDESCLEN = 5;
   write_fms_file(run, file);
-  EXPECT_EQ(read_lines(file.name), (std::vector<std::string>{fit("\\FMS TOP", 38) + "  .",
-                                                             line("A.ZIP", "1", "05-01-95", "Entry", "001", 5),
-                                                             line("B.ZIP", "2", "05-02-95", "Entry", "001", 5)}));
+  EXPECT_EQ(read_lines(file.name),
+            (std::vector<std::string>{fit("\\FMS TOP", 38) + "  .",
+                                      line("A.ZIP", "1", "05-01-95", "Entry", "001", 5),
+                                      line("B.ZIP", "2", "05-02-95", "Entry", "001", 5)}));
   EXPECT_NE(terminal.output.find("Total Files"), std::string::npos);
 }
 

@@ -18,6 +18,10 @@ struct SortCase {
   std::string expected;
 };
 
+void PrintTo(const SortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class QsortLinesTest : public testing::TestWithParam<SortCase> {};
 
 TEST_P(QsortLinesTest, SortsAsTheOptionsSay) {

@@ -1,8 +1,8 @@
 // The scan: FILESPEC directories, then FILEDIR lists. Every file taken gives
 // one name record and one work record; every new directory one location
 // record.
-#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -24,10 +24,6 @@ constexpr int kCounterColumn = 50;
 constexpr std::string_view kBlankSize = "         ";
 constexpr std::string_view kBlankDate = "        ";
 
-bool listed(const std::vector<std::string>& list, std::string_view text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 class Scanner {
  public:
   explicit Scanner(Run& run)
@@ -36,7 +32,8 @@ class Scanner {
         console_(run.console),
         layout_(record_layout(run.settings)),
         today_(run.clock.now()),
-        locations_(run.locations, kMaxLocations) {}
+        locations_(run.locations, kMaxLocations),
+        excluded_names_(run.settings.FILENAMEEXCLUDE.begin(), run.settings.FILENAMEEXCLUDE.end()) {}
 
   void open();
   void close();
@@ -62,6 +59,7 @@ class Scanner {
   RecordLayout layout_;
   DateTime today_;
   LocationTable locations_;
+  std::unordered_set<std::string> excluded_names_;
   RecordFile names_, location_file_, work_;
   int counter_column_ = kCounterColumn;
   uint32_t counter_ = 0;
@@ -162,7 +160,7 @@ void Scanner::scan_file_spec(const FileSpec& entry) {
     do {
       run_.poll();
       const DirEntry& file = search.current();
-      if (location && !listed(settings_.FILENAMEEXCLUDE, file.name)) {
+      if (location && !excluded_names_.contains(file.name)) {
         std::string date(kDateWidth, ' ');
         format_entry_date(file.month, file.day, file.year, date);
         record(file.name, *location, std::to_string(file.size), date, flag);

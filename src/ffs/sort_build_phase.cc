@@ -93,10 +93,8 @@ void Builder::duplicate(const std::string& name, const std::string& directory) {
   console_.set_colour(kBlinkWhite);
   std::string previous = previous_directory_ + name;
   std::string current = directory + name;
-  if (settings_.log_duplicates()) {
-    run_.log.write("!", std::string(kDuplicateFile) + previous);
-    run_.log.write("!", std::string(kDuplicateFile) + current);
-  }
+  run_.log_duplicate("!", std::string(kDuplicateFile) + previous);
+  run_.log_duplicate("!", std::string(kDuplicateFile) + current);
   // A pair that names one file is reported, never moved or deleted.
   if (mode_ == DuplicateMode::kReport || names_one_file(run_.fs, current, previous)) {
     console_.write(kDuplicate);
@@ -150,11 +148,20 @@ void Builder::build() {
   console_.write(name_file);
   console_.set_colour(kYellow);
 
+  // A sorter that failed (a full disk) leaves the work file unsorted or
+  // short; a name file built from it would hide files from every name
+  // search, so the run stops and the old index is put back.
+  const std::string sort_failed = std::string(kSorting) + run_.ffs.work_file;
+  if (work.count() != run_.name_record_count) run_.fatal(sort_failed, kGeneralFailure);
+
   std::string record, previous_name;
   for (uint32_t i = 1; i <= run_.name_record_count; ++i) {
     run_.poll();
-    if (!work.read(i, record)) break;
+    if (!work.read(i, record) || record.size() != layout_.work_length()) {
+      run_.fatal(sort_failed, kGeneralFailure);
+    }
     std::string name = record.substr(0, kNameWidth);
+    if (name < previous_name) run_.fatal(sort_failed, kGeneralFailure);
     const std::string& directory = locations_.directory(location_of(record));
     if (name != previous_name) {
       take(record);

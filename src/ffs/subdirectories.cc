@@ -81,8 +81,7 @@ void Expansion::expand(const std::string& spec) {
     if (!(entry.attr & kAttrDirectory) || entry.name.starts_with(".")) continue;
     if (on_path(entry)) continue;  // a link back up the tree
     if (settings.FILESPEC.size() >= kMaxFileSpecs) {
-      run_.log_always("!", kTooManyFileSpecs);
-      console.write("!");
+      run_.report_list_full(kTooManyFileSpecs);
       continue;
     }
     std::string sub_spec = directory + entry.name + "\\" + mask;

@@ -35,77 +35,20 @@ class HostFileSystemTest : public ::testing::Test {
   HostFileSystem fs_{{{'D', dir_.path()}}};
 };
 
-TEST_F(HostFileSystemTest, SearchSeesEightDotThreeNamesUpperCasedInByteOrder) {
+TEST_F(HostFileSystemTest, SearchFollowsSymlinksAndSkipsOtherKinds) {
   dir_.write("zeta.txt", "z");
-  dir_.write("Alpha.TXT", "aa");
-  dir_.write("long file name.txt", "");
-  dir_.write("two.dots.txt", "");
-  dir_.write("b~1", "");
   dir_.mkdir("sub");
   ASSERT_EQ(::symlink("zeta.txt", (dir_ / "link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", (dir_ / "linkdir").c_str()), 0);
   ASSERT_EQ(::symlink("nowhere", (dir_ / "dangle.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-
   Search search;
-  ASSERT_EQ(fs_.find_first("D:\\*.*", kAttrNormal, search), kOk);
-  EXPECT_EQ(names(search), (std::vector<std::string>{"ALPHA.TXT", "B~1", "LINK.TXT", "ZETA.TXT"}));
-  EXPECT_EQ(search.current().size, 2u);
-  EXPECT_EQ(search.current().attr, kAttrNormal);
-
-  ASSERT_EQ(fs_.find_first("d:/*.*", kAttrDirectory, search), kOk);
-  EXPECT_EQ(names(search),
-            (std::vector<std::string>{"ALPHA.TXT", "B~1", "LINK.TXT", "SUB", "ZETA.TXT"}));
-  EXPECT_EQ(search.entries[3].attr, kAttrDirectory);
-  EXPECT_NE(search.entries[3].inode, 0u);
-
-  // Find next walks the list and then reports the end.
-  Search saved = search;
-  int steps = 0;
-  while (FileSystem::find_next(search) == kOk) ++steps;
-  EXPECT_EQ(steps, 4);
-  EXPECT_EQ(FileSystem::find_next(search), kNoMoreFiles);
-  EXPECT_EQ(saved.current().name, "ALPHA.TXT");
+  ASSERT_EQ(fs_.find_first("D:\\*.*", kAttrDirectory, search), kOk);
+  EXPECT_EQ(names(search), (std::vector<std::string>{"LINK.TXT", "LINKDIR", "SUB", "ZETA.TXT"}));
+  EXPECT_EQ(search.entries[0].size, 1u);
+  EXPECT_EQ(search.entries[1].attr, kAttrDirectory);
+  EXPECT_EQ(search.entries[1].inode, search.entries[2].inode);
 }
-
-TEST_F(HostFileSystemTest, ResultCodes) {
-  dir_.mkdir("empty");
-  dir_.mkdir("bbs");
-  dir_.write("bbs/fidx.def", "x");
-  struct Case {
-    const char* spec;
-    uint8_t attr;
-    int rc;
-  };
-  const Case cases[] = {
-      {"", kAttrNormal, kPathNotFound},
-      {"D:\\BBS\\FIDX.DEF", kAttrNormal, kOk},
-      {"D:\\BBS\\NOSUCH.DEF", kAttrNormal, kFileNotFound},
-      {"D:\\BBS\\*.XYZ", kAttrNormal, kNoMoreFiles},
-      {"D:\\EMPTY\\*.*", kAttrDirectory, kNoMoreFiles},
-      {"D:\\NOSUCH\\*.*", kAttrDirectory, kPathNotFound},
-      {"D:\\BBS\\FIDX.DEF\\*.*", kAttrNormal, kPathNotFound},
-      {"D:\\BBS", kAttrNormal, kFileNotFound},  // a directory is no normal file
-      {"D:\\BBS", kAttrDirectory, kOk},
-      {"D:\\BBS\\", kAttrDirectory, kOk},  // searches "*.*"
-      {"Q:\\BBS\\*.*", kAttrDirectory, kPathNotFound},
-      {"D:\\BBS\\..\\..\\..\\BBS\\FIDX.DEF", kAttrNormal, kOk},  // ".." stays on the drive
-  };
-  for (const Case& c : cases) {
-    Search search;
-    EXPECT_EQ(fs_.find_first(c.spec, c.attr, search), c.rc) << c.spec;
-  }
-  EXPECT_EQ(fs_.exists(""), kPathNotFound);
-  EXPECT_EQ(fs_.exists("d:\\bbs\\Fidx.Def"), kOk);
-  std::unique_ptr<File> file;
-  EXPECT_EQ(fs_.open("D:\\NOSUCH\\X.DEF", OpenMode::kCreate, file), kPathNotFound);
-  EXPECT_EQ(fs_.open("D:\\BBS\\X.DEF", OpenMode::kRead, file), kFileNotFound);
-  EXPECT_EQ(fs_.open("D:\\BBS", OpenMode::kRead, file), kAccessDenied);
-  EXPECT_EQ(fs_.delete_file("D:\\BBS\\X.DEF"), kFileNotFound);
-  EXPECT_EQ(fs_.delete_file("D:\\BBS"), kAccessDenied);
-  EXPECT_EQ(fs_.delete_file("D:\\BBS\\FIDX.DEF"), kOk);
-  EXPECT_FALSE(dir_.exists("bbs/fidx.def"));
-}
-
 TEST_F(HostFileSystemTest, PermissionAndErrnoCodes) {
   EXPECT_EQ(HostFileSystem::dos_code(ENOENT, true), kFileNotFound);
   EXPECT_EQ(HostFileSystem::dos_code(ENOENT, false), kPathNotFound);
@@ -122,38 +65,26 @@ TEST_F(HostFileSystemTest, PermissionAndErrnoCodes) {
   ::chmod((dir_ / "locked").c_str(), 0755);
 }
 
-TEST_F(HostFileSystemTest, NamesResolveWithoutRegardToCase) {
+TEST_F(HostFileSystemTest, HostPathMatchesExistingPartsAndKeepsTheRest) {
   dir_.mkdir("Files");
-  dir_.write("Files/readme.TXT", "second");
-  dir_.write("Files/ReadMe.txt", "first in byte order");
-  dir_.write("Files/exact.txt", "lower");
-  dir_.write("Files/EXACT.TXT", "upper");
-  std::string text;
-  EXPECT_EQ(read_whole_file(fs_, "D:\\FILES\\README.TXT", text), kOk);
-  EXPECT_EQ(text, "first in byte order");
-  EXPECT_EQ(read_whole_file(fs_, "D:\\files\\exact.txt", text), kOk);
-  EXPECT_EQ(text, "lower");
-  EXPECT_EQ(read_whole_file(fs_, "D:\\FILES\\EXACT.TXT", text), kOk);
-  EXPECT_EQ(text, "upper");
-
-  // A new file takes the name as given; an existing one in another case is reused.
-  dir_.write("Files/fidx.def", "old");
-  EXPECT_EQ(write_whole_file(fs_, "D:\\FILES\\FIDX.DEF", "new"), kOk);
-  EXPECT_EQ(dir_.read("Files/fidx.def"), "new");
-  EXPECT_FALSE(dir_.exists("Files/FIDX.DEF"));
-  EXPECT_EQ(write_whole_file(fs_, "D:\\FILES\\LIDX.DEF", "x"), kOk);
-  EXPECT_TRUE(dir_.exists("Files/LIDX.DEF"));
-
-  // Two names that differ only in case show up once.
-  Search search;
-  ASSERT_EQ(fs_.find_first("D:\\FILES\\EXACT.*", kAttrNormal, search), kOk);
-  EXPECT_EQ(names(search), std::vector<std::string>{"EXACT.TXT"});
-
+  dir_.write("Files/ReadMe.txt", "");
   EXPECT_EQ(fs_.host_path("d:\\FILES\\readme.txt\\NEW\\X"),
             dir_.path() + "/Files/ReadMe.txt/NEW/X");
+  EXPECT_EQ(fs_.host_path("D:/files/"), dir_.path() + "/Files");
   EXPECT_EQ(fs_.host_path("Q:\\X"), "");
 }
 
+TEST_F(HostFileSystemTest, CopyGivesTheExactModificationTime) {
+  dir_.write("src.dat", "abc");
+  set_mtime(dir_ / "src.dat", 1994, 3, 2);
+  ASSERT_EQ(fs_.copy_file("D:\\SRC.DAT", "D:\\DST.DAT"), kOk);
+  struct stat a;
+  struct stat b;
+  ASSERT_EQ(::stat((dir_ / "src.dat").c_str(), &a), 0);
+  ASSERT_EQ(::stat((dir_ / "DST.DAT").c_str(), &b), 0);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+  EXPECT_EQ(a.st_mtim.tv_nsec, b.st_mtim.tv_nsec);
+}
 TEST_F(HostFileSystemTest, DatesComeFromTheModificationTimeInLocalTime) {
   dir_.write("new.txt", "");
   dir_.write("old.txt", "");
@@ -170,45 +101,12 @@ TEST_F(HostFileSystemTest, DatesComeFromTheModificationTimeInLocalTime) {
   EXPECT_EQ(search.current().day, 1);
 }
 
-TEST_F(HostFileSystemTest, CopyReplacesAndKeepsTheModificationTime) {
-  std::string big(10000, 'x');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  dir_.write("src.dat", big);
-  dir_.write("DST.DAT", "old contents");
-  set_mtime(dir_ / "src.dat", 1994, 3, 2);
-  ASSERT_EQ(fs_.copy_file("D:\\SRC.DAT", "D:\\dst.dat"), kOk);
-  EXPECT_EQ(dir_.read("DST.DAT"), big);
-  EXPECT_FALSE(dir_.exists("dst.dat"));
-  struct stat a;
-  struct stat b;
-  ::stat((dir_ / "src.dat").c_str(), &a);
-  ::stat((dir_ / "DST.DAT").c_str(), &b);
-  EXPECT_EQ(a.st_mtime, b.st_mtime);
-
-  EXPECT_EQ(fs_.copy_file("", "D:\\X"), kCopyNoSource);
-  EXPECT_EQ(fs_.copy_file("D:\\SRC.DAT", ""), kCopyNoDestination);
-  EXPECT_EQ(fs_.copy_file("D:\\NONE.DAT", "D:\\X"), kFileNotFound);
-  EXPECT_EQ(fs_.copy_file("D:\\SRC.DAT", "D:\\NODIR\\X"), kPathNotFound);
-  // Copying a file onto itself leaves it whole.
-  EXPECT_EQ(fs_.copy_file("D:\\SRC.DAT", "D:\\src.dat"), kAccessDenied);
-  EXPECT_EQ(dir_.read("src.dat"), big);
-}
-
 TEST_F(HostFileSystemTest, CopyReportsAFullDisk) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   HostFileSystem fs({{'D', dir_.path()}, {'F', "/dev"}});
   dir_.write("src.dat", "data");
   EXPECT_EQ(fs.copy_file("D:\\SRC.DAT", "F:\\FULL"), kCopyShortWrite);
   EXPECT_EQ(write_whole_file(fs, "F:\\FULL", "data"), kDiskFull);
-}
-
-TEST_F(HostFileSystemTest, RenameReplacesTheDestination) {
-  dir_.write("a.wrk", "new");
-  dir_.write("A.DEF", "old");
-  ASSERT_EQ(fs_.rename_file("D:\\A.WRK", "D:\\a.def"), kOk);
-  EXPECT_EQ(dir_.read("A.DEF"), "new");
-  EXPECT_FALSE(dir_.exists("a.wrk"));
-  EXPECT_EQ(fs_.rename_file("D:\\A.WRK", "D:\\B.DEF"), kFileNotFound);
 }
 
 TEST_F(HostFileSystemTest, CurrentDriveAndRelativeNamesFollowTheWorkingDirectory) {

@@ -57,11 +57,16 @@ class Console {
 
   // Every line finished so far, as plain UTF-8 text without trailing blanks.
   const std::vector<std::string>& history() const { return history_; }
+  // The current line as it reads now, the same way.
+  std::string current_line() const;
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
 
  private:
   void new_line();
   void put(unsigned char c);
-  void emit_line();
+  void render_colours();
+  void flush_output();
 
   Terminal& terminal_;
   Clock& clock_;
@@ -74,6 +79,11 @@ class Console {
   std::string line_;        // the current line's characters (80, cp437)
   int progress_calls_ = 0;
   std::vector<std::string> history_;
+  // Interactive rendering: output not yet handed to the terminal, and the
+  // colours the terminal was last set to (-1: unknown).
+  std::string out_;
+  int shown_foreground_ = -1;
+  int shown_background_ = -1;
 };
 
 // "On" or "Off".

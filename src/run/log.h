@@ -10,6 +10,9 @@
 
 namespace kobrix {
 
+// One log line with its CR LF, stamped with `now`.
+std::string log_line(std::string_view prefix, std::string_view message, const DateTime& now);
+
 class Log {
  public:
   Log(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {}

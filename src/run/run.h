@@ -85,10 +85,17 @@ class Run {
   // Log helpers: always, at level 2 and above, for duplicates (1 and 3+).
   void log_always(std::string_view prefix, std::string_view message);
   void log_detail(std::string_view prefix, std::string_view message);
+  void log_duplicate(std::string_view prefix, std::string_view message);
 
-  // Polls the keyboard; Esc (or a stop signal) aborts the run: the backups
-  // are put back and RunStop(255) is thrown.
+  // Polls the keyboard; Esc (or a stop signal) aborts the run (abort()).
+  // Any other key is consumed and lost.
   void poll();
+
+  // Ends the run as the Esc key does: throws RunStop(255). The backups are
+  // put back once the stop has reached the run's entry (complete_stop()),
+  // after the unwinding has closed every file the phases held open; phases
+  // therefore keep their open files in locals, never in the Run.
+  [[noreturn]] void abort();
 
   // Runs an external or built-in command with the run's command options.
   // `current_directory` stands for the command's current directory (DOS path
@@ -96,12 +103,30 @@ class Run {
   void run_command(std::string_view command_line, const std::string& current_directory = {});
 
   // A host failure the run cannot go on from (a write that fails, a full
-  // disk): message on screen, "!" log line, backups restored, RunStop(1).
+  // disk): message on screen and "!" log line at once, then RunStop(1); the
+  // backups are put back as on Esc by complete_stop().
   [[noreturn]] void fatal(std::string_view what, int result_code);
   // fatal() unless result_code is 0.
   void check(int result_code, std::string_view what) {
     if (result_code != 0) fatal(what, result_code);
   }
+
+  // A list of the settings is full: "!" on screen and `message` logged with
+  // prefix "!" at every log level ("Too Many FileSpecs!").
+  void report_list_full(std::string_view message);
+
+  // Called by the run's entry when a RunStop arrives: performs the restore
+  // and the closing lines that abort() and fatal() left pending (nothing for
+  // any other stop) and returns the stop's exit code. Never throws.
+  int complete_stop(const RunStop& stop);
+
+ private:
+  enum class PendingStop { kNone, kAbort, kFatal };
+  void restore_backups();
+  void restore_file(const std::string& file, const std::string& backup);
+  void delete_if_exists(const std::string& name);
+
+  PendingStop pending_stop_ = PendingStop::kNone;
 };
 
 }  // namespace kobrix

@@ -52,11 +52,11 @@ struct Settings {
   std::string FMSDATE;
   std::string DATESEPARATOR = "-";
   std::string FMSMISSING;
-  std::string FMSDUPEPATH;          // directory for duplicates, ends in "\"
-  bool delete_duplicates = false;   // FMSDUPEPATH given without a value
+  std::string FMSDUPEPATH;         // directory for duplicates, ends in "\"
+  bool delete_duplicates = false;  // FMSDUPEPATH given without a value
   std::string UNKNOWNDESC = "<Description Unavailable>";
   std::string FILEID;
-  bool fileid_set = false;          // a FILEID line was read
+  bool fileid_set = false;  // a FILEID line was read
   bool GIF = false;
   bool KEEPEXTENDED = false;
   int MAXEXTENDEDLINES = 10;

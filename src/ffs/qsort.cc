@@ -1,0 +1,186 @@
+#include "ffs/qsort.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kobrix {
+namespace {
+
+struct SortKey {
+  size_t start = 0;                  // 0-based first column
+  size_t width = std::string::npos;  // npos: to the end of the line
+  bool descending = false;
+};
+
+bool parse_number(std::string_view text, size_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  return true;
+}
+
+// Options are "/"-led keys, separated by blanks or written together.
+bool parse_options(std::string_view options, std::vector<SortKey>& keys, std::string* error) {
+  size_t i = 0;
+  while (i < options.size()) {
+    if (options[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < options.size() && options[end] != ' ' && options[end] != '/') ++end;
+    std::string_view word = options.substr(i, end - i);
+    i = end;
+    SortKey key;
+    std::string_view body = word.substr(1);
+    if (word[0] != '/') body = {};
+    if (!body.empty() && body[0] == '-') {
+      key.descending = true;
+      body.remove_prefix(1);
+    }
+    size_t colon = body.find(':');
+    size_t column = 0;
+    bool ok = word[0] == '/' && parse_number(body.substr(0, colon), column) && column >= 1;
+    if (ok && colon != std::string_view::npos) {
+      size_t width = 0;
+      ok = parse_number(body.substr(colon + 1), width) && width >= 1;
+      key.width = width;
+    }
+    if (!ok) {
+      if (error) *error = "QSORT: bad option " + std::string(word);
+      return false;
+    }
+    key.start = column - 1;
+    keys.push_back(key);
+  }
+  return true;
+}
+
+std::string_view key_of(std::string_view line, const SortKey& key) {
+  if (key.start >= line.size()) return {};
+  return line.substr(key.start, key.width);
+}
+
+int compare_bytes(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t k = 0; k < n; ++k) {
+    auto x = static_cast<unsigned char>(a[k]);
+    auto y = static_cast<unsigned char>(b[k]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+struct Line {
+  std::string_view text;  // without the line end
+  std::string_view end;   // "\r\n", "\n" or empty
+};
+
+// Splits `data` into lines at LF. A Ctrl-Z after the last line end is
+// returned separately in `tail`.
+std::vector<Line> split_lines(std::string_view data, std::string_view& tail) {
+  std::vector<Line> lines;
+  tail = {};
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t lf = data.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      std::string_view rest = data.substr(pos);
+      if (rest == "\x1a") {
+        tail = rest;
+      } else {
+        lines.push_back({rest, {}});
+      }
+      break;
+    }
+    size_t text_end = (lf > pos && data[lf - 1] == '\r') ? lf - 1 : lf;
+    lines.push_back({data.substr(pos, text_end - pos), data.substr(text_end, lf + 1 - text_end)});
+    pos = lf + 1;
+  }
+  return lines;
+}
+
+bool is_relative(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') return false;
+  return name.empty() || (name[0] != '\\' && name[0] != '/');
+}
+
+// A name for the sorted copy beside `name`: same directory and base name,
+// extension "$QS" ("$QT" when the file itself is named so).
+std::string temporary_name(const std::string& name) {
+  size_t dir_end = name.find_last_of("\\/:");
+  size_t base_start = dir_end == std::string::npos ? 0 : dir_end + 1;
+  std::string base = name.substr(base_start);
+  base = base.substr(0, base.find('.'));
+  if (base.empty()) base = "QSORT";
+  std::string upper_ext = name.substr(std::min(name.size(), name.find_last_of('.') + 1));
+  for (char& c : upper_ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  std::string ext = upper_ext == "$QS" ? ".$QT" : ".$QS";
+  return name.substr(0, base_start) + base + ext;
+}
+
+}  // namespace
+
+int qsort_command(FileSystem& fs, const std::vector<std::string>& args,
+                  const std::string& current_directory) {
+  if (args.empty()) return 1;
+  std::string name = args[0];
+  if (!current_directory.empty() && is_relative(name)) name = current_directory + name;
+  std::string options;
+  for (size_t i = 1; i < args.size(); ++i) options += args[i] + " ";
+
+  std::string data;
+  if (read_whole_file(fs, name, data) != kOk) return 2;
+  if (qsort_lines(data, options, nullptr) != 0) return 1;
+
+  std::string temp = temporary_name(name);
+  if (write_whole_file(fs, temp, data) != kOk) {
+    fs.delete_file(temp);
+    return 3;
+  }
+  if (fs.rename_file(temp, name) != kOk) {
+    fs.delete_file(temp);
+    return 4;
+  }
+  return 0;
+}
+
+int qsort_lines(std::string& data, std::string_view options, std::string* error) {
+  std::vector<SortKey> keys;
+  if (!parse_options(options, keys, error)) return 1;
+  if (keys.empty()) keys.push_back(SortKey{});
+
+  std::string_view tail;
+  std::vector<Line> lines = split_lines(data, tail);
+  std::stable_sort(lines.begin(), lines.end(), [&keys](const Line& a, const Line& b) {
+    for (const SortKey& key : keys) {
+      int c = compare_bytes(key_of(a.text, key), key_of(b.text, key));
+      if (c != 0) return key.descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
+
+  std::string sorted;
+  sorted.reserve(data.size() + 2);
+  for (const Line& line : lines) {
+    sorted.append(line.text);
+    sorted.append(line.end.empty() ? std::string_view("\r\n") : line.end);
+  }
+  sorted.append(tail);
+  data.swap(sorted);
+  return 0;
+}
+
+void register_qsort(BuiltinRegistry& registry) {
+  registry.add("QSORT", qsort_command);
+}
+
+}  // namespace kobrix

@@ -1,0 +1,250 @@
+// The scan: FILESPEC directories, then FILEDIR lists. Every file taken gives
+// one name record and one work record; every new directory one location
+// record.
+#include <optional>
+#include <unordered_set>
+
+#include "ffs/ffs_phases.h"
+#include "ffs/ffs_records.h"
+#include "ffs/file_list.h"
+#include "ffs/location_table.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+namespace {
+
+constexpr std::string_view kProcessingFileSpec = "Processing FileSpec ";
+constexpr std::string_view kProcessingFileDir = "Processing FileDir ";
+constexpr std::string_view kFilesFound = "Files Found";
+constexpr std::string_view kNoFiles = "No Files to Process!";
+constexpr std::string_view kTooManyDirectories = "Too Many Directories!";
+constexpr size_t kShownEntryWidth = 28;
+constexpr int kCounterColumn = 50;
+constexpr std::string_view kBlankSize = "         ";
+constexpr std::string_view kBlankDate = "        ";
+
+class Scanner {
+ public:
+  explicit Scanner(Run& run)
+      : run_(run),
+        settings_(run.settings),
+        console_(run.console),
+        layout_(record_layout(run.settings)),
+        today_(run.clock.now()),
+        locations_(run.locations, kMaxLocations),
+        excluded_names_(run.settings.FILENAMEEXCLUDE.begin(), run.settings.FILENAMEEXCLUDE.end()) {}
+
+  void open();
+  void close();
+  void scan_file_spec(const FileSpec& entry);
+  void read_file_list(const std::string& list_name);
+  int64_t total() const { return total_; }
+
+ private:
+  // Heading and counter column of one entry.
+  void start_entry(std::string_view label, const std::string& entry);
+  void show_counter();
+  void end_entry();
+  // The location of `directory`, writing its record when it is new; nothing
+  // when the table is full.
+  std::optional<uint32_t> locate(const std::string& directory);
+  void record(std::string_view name, uint32_t location, std::string_view size,
+              std::string_view date, char cdrom_flag);
+  char cdrom_flag(std::string_view path) const;
+
+  Run& run_;
+  const Settings& settings_;
+  Console& console_;
+  RecordLayout layout_;
+  DateTime today_;
+  LocationTable locations_;
+  std::unordered_set<std::string> excluded_names_;
+  RecordFile names_, location_file_, work_;
+  int counter_column_ = kCounterColumn;
+  uint32_t counter_ = 0;
+  int64_t total_ = 0;
+  std::string list_directory_;
+  bool too_many_directories_shown_ = false;
+};
+
+void Scanner::open() {
+  run_.check(names_.open(run_.fs, settings_.NAMEFILE, OpenMode::kReadWrite, layout_.name_length),
+             "Opening " + settings_.NAMEFILE);
+  run_.check(location_file_.open(run_.fs, settings_.LOCATIONFILE, OpenMode::kReadWrite,
+                                 kLocationRecordLength),
+             "Opening " + settings_.LOCATIONFILE);
+  run_.check(work_.open(run_.fs, run_.ffs.work_file, OpenMode::kReadWrite, layout_.work_length()),
+             "Opening " + run_.ffs.work_file);
+}
+
+void Scanner::close() {
+  run_.check(names_.close(), "Writing " + settings_.NAMEFILE);
+  run_.check(location_file_.close(), "Writing " + settings_.LOCATIONFILE);
+  run_.check(work_.close(), "Writing " + run_.ffs.work_file);
+}
+
+void Scanner::start_entry(std::string_view label, const std::string& entry) {
+  console_.set_colour(kBrown);
+  console_.write(label);
+  console_.set_colour(kLightCyan);
+  console_.write(std::string_view(entry).substr(0, kShownEntryWidth));
+  console_.set_colour(kYellow);
+  counter_ = 0;
+  counter_column_ = entry.size() < 30 ? kCounterColumn : console_.column() + 1;
+}
+
+void Scanner::show_counter() {
+  console_.set_column(counter_column_);
+  console_.write_number(counter_);
+}
+
+void Scanner::end_entry() {
+  console_.set_colour(kWhite);
+  console_.set_column(counter_column_ + 6);
+  console_.write_line(kFilesFound);
+  total_ += counter_;
+}
+
+std::optional<uint32_t> Scanner::locate(const std::string& directory) {
+  LocationTable::Result result = locations_.lookup(directory);
+  if (!result.ok) {
+    if (!too_many_directories_shown_) {
+      too_many_directories_shown_ = true;
+      run_.log_always("!", kTooManyDirectories);
+      console_.set_colour(kWhite);
+      console_.blank_lines(1);
+      console_.write_line(kTooManyDirectories);
+      console_.set_colour(kYellow);
+    }
+    return std::nullopt;
+  }
+  if (result.added) {
+    run_.check(location_file_.write(result.number, make_location_record(directory)),
+               "Writing " + settings_.LOCATIONFILE);
+    run_.location_record_count = result.number;
+  }
+  return result.number;
+}
+
+char Scanner::cdrom_flag(std::string_view path) const {
+  if (path.empty()) return 'F';
+  for (const std::string& drive : settings_.CDROMDRIVE) {
+    if (!drive.empty() && drive[0] == path[0]) return 'T';
+  }
+  return 'F';
+}
+
+void Scanner::record(std::string_view name, uint32_t location, std::string_view size,
+                     std::string_view date, char flag) {
+  std::string name_record = make_name_record(layout_, name, location, today_, flag);
+  std::string work_record = make_work_record(layout_, name_record, size, date, flag);
+  uint32_t number = ++run_.name_record_count;
+  run_.check(names_.write(number, name_record), "Writing " + settings_.NAMEFILE);
+  run_.check(work_.write(number, work_record), "Writing " + run_.ffs.work_file);
+  ++counter_;
+}
+
+void Scanner::scan_file_spec(const FileSpec& entry) {
+  run_.poll();
+  run_.log_detail("+", std::string(kProcessingFileSpec) + entry.spec);
+  start_entry(kProcessingFileSpec, entry.spec);
+
+  std::string directory = split_path_copy(entry.spec, true).directory;
+  Search search;
+  std::optional<uint32_t> location;
+  bool found = run_.fs.find_first(entry.spec, kAttrNormal, search) == kOk;
+  if (found) location = locate(directory);
+  char flag = cdrom_flag(entry.spec);
+  if (found) {
+    do {
+      run_.poll();
+      const DirEntry& file = search.current();
+      if (location && !excluded_names_.contains(file.name)) {
+        std::string date(kDateWidth, ' ');
+        format_entry_date(file.month, file.day, file.year, date);
+        record(file.name, *location, std::to_string(file.size), date, flag);
+      }
+      show_counter();
+    } while (FileSystem::find_next(search) == kOk);
+  } else {
+    show_counter();
+  }
+  end_entry();
+}
+
+void Scanner::read_file_list(const std::string& list_name) {
+  run_.poll();
+  run_.log_detail("+", std::string(kProcessingFileDir) + list_name);
+  start_entry(kProcessingFileDir, list_name);
+
+  LineReader reader(run_.fs, list_name);
+  if (!reader.ok()) {
+    console_.blank_lines(1);
+    console_.write_line("   " + list_name + " not found.  Skipping");
+    return;
+  }
+  std::string line;
+  while (reader.next(line)) {
+    run_.poll();
+    ListLine item = classify_list_line(line, settings_.DIRSTRING);
+    if (item.kind == ListLine::Kind::kDirectory) {
+      list_directory_ = item.directory;
+      locate(list_directory_);
+    } else if (item.kind == ListLine::Kind::kEntry) {
+      const std::string* directory = &list_directory_;
+      if (item.moves_list_directory) {
+        list_directory_ = item.directory;
+      } else if (!item.directory.empty()) {
+        directory = &item.directory;
+      }
+      if (std::optional<uint32_t> location = locate(*directory)) {
+        record(item.name, *location, kBlankSize, kBlankDate, cdrom_flag(*directory));
+      }
+    }
+    show_counter();
+  }
+  reader.close();
+  end_entry();
+}
+
+// Index files that the write mode deleted are put back from their backups,
+// which stay, so that an empty scan (a drive not mounted) leaves the board
+// its index.
+void restore_deleted_index(Run& run) {
+  const Settings& settings = run.settings;
+  if (settings.WRITEMODE.empty() || settings.WRITEMODE[0] != 'R') return;
+  const std::pair<const std::string*, const std::string*> files[] = {
+      {&settings.NAMEFILE, &run.ffs.name_backup},
+      {&settings.LOCATIONFILE, &run.ffs.location_backup},
+      {&settings.TABFILE, &run.ffs.tab_backup},
+  };
+  for (const auto& [file, backup] : files) {
+    if (!file->empty() && !backup->empty() && run.fs.exists(*backup) == kOk) {
+      run.fs.copy_file(*backup, *file);
+    }
+  }
+}
+
+}  // namespace
+
+void scan_phase(Run& run) {
+  Scanner scanner(run);
+  scanner.open();
+  for (const FileSpec& entry : run.settings.FILESPEC) scanner.scan_file_spec(entry);
+  run.console.blank_lines(1);
+  for (const std::string& list : run.settings.FILEDIR) scanner.read_file_list(list);
+  scanner.close();
+  run.files_found = scanner.total();
+
+  if (run.files_found == 0) {
+    run.console.set_colour(kWhite);
+    run.console.blank_lines(1);
+    run.console.write_line(kNoFiles);
+    run.log_always("!", kNoFiles);
+    restore_deleted_index(run);
+    throw RunStop(0);
+  }
+}
+
+}  // namespace kobrix

@@ -1,0 +1,187 @@
+// Sorting the work file, rebuilding the name file from it, and the
+// duplicates: files of one name found in more than one place.
+#include "ffs/duplicates.h"
+#include "ffs/ffs_phases.h"
+#include "ffs/ffs_records.h"
+#include "ffs/location_table.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+namespace {
+
+constexpr std::string_view kSorting = "Sorting ";
+constexpr std::string_view kBuilding = "Building ";
+constexpr std::string_view kDuplicateFile = "Duplicate File: ";
+constexpr std::string_view kDuplicate = "DUPLICATE";
+constexpr std::string_view kMoving = "MOVING ";
+constexpr std::string_view kDeleting = "DELETING ";
+constexpr std::string_view kTotalFiles = "Total Files";
+constexpr std::string_view kTotalDuplicates = " Total Duplicates";
+constexpr int kCounterColumn = 50;
+constexpr int kDuplicateWordColumn = 56;
+constexpr size_t kClearWidth = 18;
+
+std::string digits(int64_t n) {
+  return trim(number_to_text(n));
+}
+
+void sort_files(Run& run) {
+  const Settings& settings = run.settings;
+  Console& console = run.console;
+  run.log_detail("+", std::string(kSorting) + settings.NAMEFILE);
+  console.set_colour(kBrown);
+  console.blank_lines(1);
+  console.write(kSorting);
+  console.set_colour(kLightCyan);
+  console.write_line(settings.NAMEFILE);
+  console.set_colour(kLightGrey, kBlack);
+  console.blank_lines(1);
+
+  if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) {
+    run.run_command(settings.SORTER + " " + run.ffs.name_backup + " " + settings.ALPHASORT);
+    console.blank_lines(2);
+  }
+  if (run.fs.exists(run.ffs.work_file) == kOk) {
+    run.run_command(settings.SORTER + " " + run.ffs.work_file + " " + settings.ALPHASORT);
+    console.blank_lines(1);
+  }
+}
+
+class Builder {
+ public:
+  explicit Builder(Run& run)
+      : run_(run),
+        settings_(run.settings),
+        console_(run.console),
+        layout_(record_layout(run.settings)),
+        locations_(run.locations, kMaxLocations),
+        mode_(duplicate_mode(run.settings)) {}
+
+  void build();
+
+ private:
+  void take(const std::string& work_record);
+  void duplicate(const std::string& name, const std::string& directory);
+  void totals();
+
+  Run& run_;
+  const Settings& settings_;
+  Console& console_;
+  RecordLayout layout_;
+  LocationTable locations_;
+  DuplicateMode mode_;
+  RecordFile names_;
+  std::string previous_directory_;
+  uint32_t next_record_ = 1;
+  int64_t duplicates_ = 0;
+};
+
+void Builder::take(const std::string& work_record) {
+  console_.set_column(kCounterColumn);
+  console_.write_number(next_record_);
+  int column = console_.column();
+  console_.write(std::string(kClearWidth, ' '));
+  console_.set_column(column);
+  run_.check(names_.write(next_record_, name_record_from_work(layout_, work_record)),
+             "Writing " + settings_.NAMEFILE);
+  ++next_record_;
+}
+
+void Builder::duplicate(const std::string& name, const std::string& directory) {
+  int column = console_.column();
+  console_.set_colour(kBlinkWhite);
+  std::string previous = previous_directory_ + name;
+  std::string current = directory + name;
+  run_.log_duplicate("!", std::string(kDuplicateFile) + previous);
+  run_.log_duplicate("!", std::string(kDuplicateFile) + current);
+  // A pair that names one file is reported, never moved or deleted.
+  if (mode_ == DuplicateMode::kReport || names_one_file(run_.fs, current, previous)) {
+    console_.write(kDuplicate);
+  } else {
+    console_.write(mode_ == DuplicateMode::kMove ? kMoving : kDeleting);
+    console_.write(kDuplicate);
+    dispose_of_copy(run_.fs, settings_, mode_, current, previous);
+  }
+  console_.set_colour(kYellow);
+  console_.set_column(column);
+  ++duplicates_;
+}
+
+void Builder::totals() {
+  uint32_t written = next_record_ - 1;
+  run_.log_detail(":", digits(written) + " " + std::string(kTotalFiles));
+  console_.set_colour(kWhite);
+  // Clear what a last duplicate left after the number.
+  int column = console_.column();
+  console_.write(std::string(kClearWidth, ' '));
+  console_.set_column(column);
+  console_.write_line(kTotalFiles);
+
+  if (duplicates_ > 0) {
+    run_.log_detail(":", digits(duplicates_) + std::string(kTotalDuplicates));
+    console_.set_colour(kYellow);
+    console_.set_column(kCounterColumn);
+    console_.write_number(duplicates_);
+    console_.set_colour(kWhite);
+    console_.set_column(kDuplicateWordColumn);
+    console_.write("Duplicate");
+    if (duplicates_ > 1) console_.write_line("s");
+    console_.write_line();
+  }
+}
+
+void Builder::build() {
+  const std::string& name_file = settings_.NAMEFILE;
+  run_.fs.delete_file(name_file);
+  run_.check(names_.open(run_.fs, name_file, OpenMode::kCreate, layout_.name_length),
+             "Opening " + name_file);
+  RecordFile work;
+  run_.check(work.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, layout_.work_length()),
+             "Opening " + run_.ffs.work_file);
+
+  run_.log_detail("+", std::string(kBuilding) + name_file);
+  console_.set_colour(kBrown);
+  console_.blank_lines(1);
+  console_.write(kBuilding);
+  console_.set_colour(kLightCyan);
+  console_.write(name_file);
+  console_.set_colour(kYellow);
+
+  // A sorter that failed (a full disk) leaves the work file unsorted or
+  // short; a name file built from it would hide files from every name
+  // search, so the run stops and the old index is put back.
+  const std::string sort_failed = std::string(kSorting) + run_.ffs.work_file;
+  if (work.count() != run_.name_record_count) run_.fatal(sort_failed, kGeneralFailure);
+
+  std::string record, previous_name;
+  for (uint32_t i = 1; i <= run_.name_record_count; ++i) {
+    run_.poll();
+    if (!work.read(i, record) || record.size() != layout_.work_length()) {
+      run_.fatal(sort_failed, kGeneralFailure);
+    }
+    std::string name = record.substr(0, kNameWidth);
+    if (name < previous_name) run_.fatal(sort_failed, kGeneralFailure);
+    const std::string& directory = locations_.directory(location_of(record));
+    if (name != previous_name) {
+      take(record);
+    } else {
+      duplicate(name, directory);
+    }
+    previous_name = name;
+    previous_directory_ = directory;
+  }
+  totals();
+  work.close();
+  run_.check(names_.close(), "Writing " + name_file);
+  console_.blank_lines(1);
+}
+
+}  // namespace
+
+void sort_and_build_phase(Run& run) {
+  sort_files(run);
+  Builder(run).build();
+}
+
+}  // namespace kobrix

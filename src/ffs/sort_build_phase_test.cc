@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "ffs/index_test_fixture.h"
+
+namespace kobrix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct DuplicateCase {
+  const char* name;
+  const char* dupe_path;  // nullptr: no FMSDUPEPATH line
+  bool never_delete;      // C:\A\DUP.ZIP listed in NEVERDELETE
+  Lines files;            // the files afterwards
+};
+
+void PrintTo(const DuplicateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DuplicatesTest : public testing::TestWithParam<DuplicateCase> {};
+
+// DUP.ZIP lies in C:\A and C:\B; SAME.ZIP is reached twice through two
+// overlapping masks of C:\A (one file, never moved or deleted).
+TEST_P(DuplicatesTest, DisposesOfTheCopyWhosePathSortsLower) {
+  const DuplicateCase& c = GetParam();
+  IndexBoard board;
+  board.fs.add_file("C:\\A\\DUP.ZIP", "first");
+  board.fs.add_file("C:\\A\\SAME.ZIP", "same");
+  board.fs.add_file("C:\\B\\DUP.ZIP", "second");
+  board.fs.add_directory("C:\\DUPES");
+  board.add_spec("C:\\A\\*.*");
+  board.add_spec("C:\\B\\*.*");
+  board.add_spec("C:\\A\\S*.*");
+  Settings& settings = board.run().settings;
+  if (c.dupe_path != nullptr) {
+    settings.FMSDUPEPATH = c.dupe_path;
+    settings.delete_duplicates = *c.dupe_path == '\0';
+  }
+  if (c.never_delete) settings.NEVERDELETE = {"C:\\A\\DUP.ZIP"};
+  board.run_index();
+
+  Lines files;
+  for (const std::string& f : board.fs.files()) {
+    if (f.rfind("C:\\BBS\\", 0) != 0) files.push_back(f);
+  }
+  EXPECT_EQ(files, c.files);
+  EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"), (Lines{"DUP.ZIP        1", "SAME.ZIP       1"}));
+  // The work file keeps every record.
+  EXPECT_EQ(board.lines("C:\\BBS\\FIDX.WRK").size(), 4u);
+
+  Lines log = board.log_messages();
+  Lines expected_log = {"! Duplicate File: C:\\A\\DUP.ZIP     ",
+                        "! Duplicate File: C:\\B\\DUP.ZIP     ",
+                        "! Duplicate File: C:\\A\\SAME.ZIP    ",
+                        "! Duplicate File: C:\\A\\SAME.ZIP    ",
+                        ": 2 Total Files",
+                        ": 2 Total Duplicates"};
+  Lines got_log;
+  for (const std::string& line : log) {
+    if (line[0] == '!' || line.find("Total") != std::string::npos) got_log.push_back(line);
+  }
+  EXPECT_EQ(got_log, expected_log);
+
+  // The words are overwritten on screen; the model keeps what a DUPLICATE
+  // word left beyond the next number until the totals clear it.
+  std::string build_line;
+  for (const std::string& line : board.screen()) {
+    if (line.rfind("Building ", 0) == 0) build_line = line;
+  }
+  EXPECT_EQ(build_line.substr(49), " 2 Total Files");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DuplicatesTest,
+    testing::Values(
+        DuplicateCase{
+            "Report", nullptr, false, {"C:\\A\\DUP.ZIP", "C:\\A\\SAME.ZIP", "C:\\B\\DUP.ZIP"}},
+        DuplicateCase{"Move",
+                      "C:\\DUPES\\",
+                      false,
+                      {"C:\\A\\SAME.ZIP", "C:\\B\\DUP.ZIP", "C:\\DUPES\\DUP.ZIP"}},
+        DuplicateCase{
+            "MoveNeverDelete",
+            "C:\\DUPES\\",
+            true,
+            {"C:\\A\\DUP.ZIP", "C:\\A\\SAME.ZIP", "C:\\B\\DUP.ZIP", "C:\\DUPES\\DUP.ZIP"}},
+        DuplicateCase{"Delete", "", false, {"C:\\A\\SAME.ZIP", "C:\\B\\DUP.ZIP"}},
+        DuplicateCase{"DeleteNeverDelete",
+                      "",
+                      true,
+                      {"C:\\A\\DUP.ZIP", "C:\\A\\SAME.ZIP", "C:\\B\\DUP.ZIP"}}),
+    [](const testing::TestParamInfo<DuplicateCase>& p) { return std::string(p.param.name); });
+
+TEST(SortBuildPhase, SortsThroughTheCommandRunner) {
+  IndexBoard board;
+  board.fs.add_file("C:\\BBS\\FIDX.DEF", "OLD.ZIP        1\r\n");
+  board.fs.add_file("C:\\F\\B.ZIP", "b");
+  board.add_spec("C:\\F\\*.*");
+  Settings& settings = board.run().settings;
+  settings.MAKERFM = true;
+  settings.name_record_length = 21;
+  settings.ALPHASORT = "/1:12";
+  board.run_index();
+  EXPECT_EQ(board.runner.lines,
+            (Lines{"QSORT C:\\BBS\\FIDX.BAK /1:12", "QSORT C:\\BBS\\FIDX.WRK /1:12"}));
+}
+
+// A sorter that did nothing (here one that is not there) leaves the work
+// file in the order found: the run stops rather than build an index in that
+// order.
+TEST(SortBuildPhase, AnUnsortedWorkFileStopsTheRun) {
+  IndexBoard board;
+  board.fs.add_file("C:\\F\\B.ZIP", "b");
+  board.fs.add_file("C:\\A\\A.ZIP", "a");
+  board.add_spec("C:\\F\\*.*");
+  board.add_spec("C:\\A\\*.*");
+  board.run().settings.SORTER = "NOSUCH";
+  try {
+    board.run_index();
+    FAIL() << "the run went on";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code(), 1);
+  }
+  Lines log = board.log_messages();
+  EXPECT_EQ(log.back(), "! Sorting C:\\BBS\\FIDX.WRK failed (general failure)!");
+}
+
+TEST(SortBuildPhase, MoveOntoTheFileItselfLeavesIt) {
+  IndexBoard board;
+  board.fs.add_file("C:\\A\\DUP.ZIP", "first");
+  board.fs.add_file("C:\\B\\DUP.ZIP", "second");
+  board.add_spec("C:\\A\\*.*");
+  board.add_spec("C:\\B\\*.*");
+  board.run().settings.FMSDUPEPATH = "C:\\A\\";
+  board.run_index();
+  EXPECT_EQ(board.fs.contents("C:\\A\\DUP.ZIP"), "first");
+  EXPECT_EQ(board.fs.contents("C:\\B\\DUP.ZIP"), "second");
+}
+
+}  // namespace
+}  // namespace kobrix

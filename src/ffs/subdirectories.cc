@@ -1,0 +1,105 @@
+// The "/S" expansion of a FILESPEC line: one entry per subdirectory, depth
+// first, each with the offline path and days of the line.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ffs/ffs_phases.h"
+#include "platform/text.h"
+
+namespace kobrix {
+namespace {
+
+constexpr std::string_view kTooManyFileSpecs = "Too Many FileSpecs!";
+
+using DirectoryId = std::pair<uint64_t, uint64_t>;
+
+bool excluded(const Settings& settings, const std::string& spec) {
+  const auto& list = settings.DIRECTORYEXCLUDE;
+  return std::find(list.begin(), list.end(), spec) != list.end();
+}
+
+void blank_to_column_78(Console& console) {
+  if (console.column() <= 78) console.write(std::string(79 - console.column(), ' '));
+}
+
+class Expansion {
+ public:
+  Expansion(Run& run, FileSpec line) : run_(run), line_(std::move(line)) {}
+
+  void expand(const std::string& spec);
+
+ private:
+  // The identity of the directory `spec` searches, when the host tells it.
+  DirectoryId identity_of_directory(const std::string& spec);
+  bool on_path(const DirEntry& entry) const;
+
+  Run& run_;
+  FileSpec line_;
+  std::vector<DirectoryId> path_;  // directories of the current descent
+};
+
+DirectoryId Expansion::identity_of_directory(const std::string& spec) {
+  std::string directory = split_path_copy(spec, true).directory;
+  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+  Search search;
+  if (directory.empty() || directory.back() == ':' || directory == "\\") return {0, 0};
+  if (run_.fs.find_first(directory, kAttrDirectory, search) != kOk) return {0, 0};
+  const DirEntry& entry = search.current();
+  if (!(entry.attr & kAttrDirectory)) return {0, 0};
+  return {entry.device, entry.inode};
+}
+
+bool Expansion::on_path(const DirEntry& entry) const {
+  if (entry.device == 0 && entry.inode == 0) return false;
+  return std::find(path_.begin(), path_.end(), DirectoryId(entry.device, entry.inode)) !=
+         path_.end();
+}
+
+void Expansion::expand(const std::string& spec) {
+  Settings& settings = run_.settings;
+  if (excluded(settings, spec)) return;
+  run_.poll();
+  Search search;
+  if (run_.fs.find_first(spec, kAttrDirectory, search) != kOk) return;
+  Console& console = run_.console;
+  blank_to_column_78(console);
+  console.set_column(10);
+  console.progress_step();
+
+  if (path_.empty()) path_.push_back(identity_of_directory(spec));
+  PathParts parts = split_path_copy(spec, false);
+  // The normalised directory part ends in "\" (or is a bare "C:" or empty),
+  // so the subdirectory name follows it directly.
+  std::string directory = split_path_copy(spec, true).directory;
+  std::string mask = parts.base + "." + parts.extension;
+
+  do {
+    console.progress_step();
+    run_.poll();
+    const DirEntry& entry = search.current();
+    if (!(entry.attr & kAttrDirectory) || entry.name.starts_with(".")) continue;
+    if (on_path(entry)) continue;  // a link back up the tree
+    if (settings.FILESPEC.size() >= kMaxFileSpecs) {
+      run_.report_list_full(kTooManyFileSpecs);
+      continue;
+    }
+    std::string sub_spec = directory + entry.name + "\\" + mask;
+    if (excluded(settings, sub_spec)) continue;
+    settings.FILESPEC.push_back({sub_spec, line_.offline_path, line_.offline_days});
+    console.progress_step();
+    path_.emplace_back(entry.device, entry.inode);
+    expand(sub_spec);
+    path_.pop_back();
+  } while (FileSystem::find_next(search) == kOk);
+}
+
+}  // namespace
+
+void expand_subdirectories(Run& run, const FileSpec& entry) {
+  // `entry` may live in the list that grows here: work from a copy.
+  FileSpec line = entry;
+  Expansion(run, line).expand(line.spec);
+}
+
+}  // namespace kobrix

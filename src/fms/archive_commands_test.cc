@@ -1,0 +1,109 @@
+#include "fms/archive_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_command_runner.h"
+#include "platform/fake_file_system.h"
+#include "test_support/archive_encoders.h"
+
+namespace kobrix {
+namespace {
+
+const std::string kText = "KOBRIX test archive\r\nsecond line\r\n";
+
+class ArchiveCommandsTest : public testing::Test {
+ protected:
+  ArchiveCommandsTest() {
+    register_archive_commands(registry_);
+    fs_.add_directory("C:\\WORK");
+    fs_.add_file("C:\\FILES\\DOOR.ZIP",
+                 test::zip_archive({{"README.TXT", 0, "r", "r"},
+                                    {"file_id.diz", 8, test::zip_deflate(kText), kText}}));
+    fs_.add_file(
+        "C:\\FILES\\DOOR.ARC",
+        test::arc_member("FILE_ID.DIZ", 8, test::arc_crunch(kText), kText) + test::arc_end());
+    fs_.add_file(
+        "C:\\FILES\\DOOR.PAK",
+        test::arc_member("FILE_ID.DIZ", 9, test::arc_squash(kText), kText) + test::arc_end());
+  }
+
+  int run(const std::string& line, const std::string& current_directory = "C:\\WORK\\") {
+    CommandLine command = parse_command_line(line);
+    const BuiltinCommand* builtin = registry_.find(command.program);
+    if (builtin == nullptr) return -1;
+    return (*builtin)(fs_, command.arguments, current_directory);
+  }
+
+  BuiltinRegistry registry_;
+  FakeFileSystem fs_;
+};
+
+TEST_F(ArchiveCommandsTest, ExtractsTheMemberIntoTheCurrentDirectory) {
+  const char* lines[] = {
+      "PKUNZIP C:\\FILES\\DOOR.ZIP  FILE_ID.DIZ > nul",
+      "PKXARC C:\\FILES\\DOOR.ARC  FILE_ID.DIZ > nul",
+      "PKUNPAK.EXE C:\\FILES\\DOOR.PAK  file_id.diz",
+      "pkunzip -o C:\\FILES\\DOOR /x FILE_ID.DIZ",  // options; the default extension
+      "PKXARC \\FILES\\DOOR FILE_ID.DIZ",
+  };
+  for (const char* line : lines) {
+    fs_.add_file("C:\\WORK\\FILE_ID.DIZ", "old contents");
+    EXPECT_EQ(run(line), 0) << line;
+    EXPECT_EQ(fs_.contents("C:\\WORK\\FILE_ID.DIZ"), kText) << line;
+    EXPECT_EQ(fs_.files().size(), 4u) << line;  // no temporary file left behind
+  }
+}
+
+TEST_F(ArchiveCommandsTest, RelativeNamesAreTakenFromTheCurrentDirectory) {
+  EXPECT_EQ(run("PKUNZIP DOOR.ZIP FILE_ID.DIZ", "C:\\FILES\\"), 0);
+  EXPECT_EQ(fs_.contents("C:\\FILES\\FILE_ID.DIZ"), kText);
+
+  fs_.set_current('C', "WORK");
+  EXPECT_EQ(run("PKXARC C:\\FILES\\DOOR.ARC FILE_ID.DIZ", ""), 0);
+  EXPECT_EQ(fs_.contents("C:\\WORK\\FILE_ID.DIZ"), kText);
+}
+
+TEST_F(ArchiveCommandsTest, MembersAreWrittenInTheCurrentDirectoryOnly) {
+  fs_.add_file("C:\\FILES\\PATHS.ZIP", test::zip_archive({{"DOCS/INFO.TXT", 0, "i", "i"},
+                                                          {"..\\..\\EVIL.TXT", 0, "e", "e"}}));
+  EXPECT_EQ(run("PKUNZIP C:\\FILES\\PATHS.ZIP docs/info.txt"), 0);
+  EXPECT_EQ(fs_.contents("C:\\WORK\\INFO.TXT"), "i");
+  EXPECT_EQ(run("PKUNZIP C:\\FILES\\PATHS.ZIP ..\\..\\EVIL.TXT"), 0);
+  EXPECT_EQ(fs_.contents("C:\\WORK\\EVIL.TXT"), "e");
+  EXPECT_FALSE(fs_.has_file("C:\\EVIL.TXT"));
+}
+
+TEST_F(ArchiveCommandsTest, FailuresWriteNothing) {
+  std::string bad_crc = test::zip_archive({{"FILE_ID.DIZ", 0, kText, kText}});
+  bad_crc[bad_crc.find("KOBRIX")] = 'X';
+  fs_.add_file("C:\\FILES\\BAD.ZIP", bad_crc);
+  fs_.add_file("C:\\FILES\\NEW.ARC",
+               test::arc_member("FILE_ID.DIZ", 10, "crushed", "crushed") + test::arc_end());
+  const char* lines[] = {
+      "PKUNZIP C:\\FILES\\BAD.ZIP FILE_ID.DIZ",      // CRC fails
+      "PKXARC C:\\FILES\\NEW.ARC FILE_ID.DIZ",       // method not decoded
+      "PKUNZIP C:\\FILES\\DOOR.ZIP README.DOC",      // no such member
+      "PKUNZIP C:\\FILES\\MISSING.ZIP FILE_ID.DIZ",  // no such archive
+      "PKUNZIP C:\\FILES\\DOOR.ARC FILE_ID.DIZ",     // not a ZIP archive
+      "PKUNZIP C:\\FILES\\DOOR.ZIP",                 // no member named
+  };
+  std::vector<std::string> before = fs_.files();
+  for (const char* line : lines) {
+    EXPECT_NE(run(line), 0) << line;
+    EXPECT_EQ(fs_.files(), before) << line;
+  }
+}
+
+TEST_F(ArchiveCommandsTest, AFailedWriteLeavesNoPartialFile) {
+  std::vector<std::string> before = fs_.files();
+  // The temporary file's creation, its data and the rename fail in turn.
+  for (int n = 1; n <= 3; ++n) {
+    fs_.fail_nth_write(n, kDiskFull);
+    EXPECT_NE(run("PKUNZIP C:\\FILES\\DOOR.ZIP FILE_ID.DIZ"), 0) << n;
+    fs_.fail_nth_write(0, 0);
+    EXPECT_EQ(fs_.files(), before) << n;
+  }
+}
+
+}  // namespace
+}  // namespace kobrix

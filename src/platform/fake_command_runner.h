@@ -1,0 +1,42 @@
+// A command runner for tests: records every command line with its options,
+// runs the built-ins of the registry it was given (on the file system it was
+// given), and hands other commands to `action` when that is set, so a test
+// can play the program's part.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/command_runner.h"
+
+namespace kobrix {
+
+class FakeCommandRunner : public CommandRunner {
+ public:
+  explicit FakeCommandRunner(FileSystem& fs, const BuiltinRegistry* builtins = nullptr)
+      : fs_(fs), builtins_(builtins) {}
+
+  void run(std::string_view command_line, const CommandOptions& given) override {
+    lines.emplace_back(command_line);
+    options.push_back(given);
+    CommandLine command = parse_command_line(command_line);
+    const BuiltinCommand* builtin =
+        builtins_ != nullptr ? builtins_->find(command.program) : nullptr;
+    if (builtin != nullptr) {
+      (*builtin)(fs_, command.arguments, given.current_directory);
+    } else if (action) {
+      action(command, given);
+    }
+  }
+
+  std::vector<std::string> lines;
+  std::vector<CommandOptions> options;
+  std::function<void(const CommandLine&, const CommandOptions&)> action;
+
+ private:
+  FileSystem& fs_;
+  const BuiltinRegistry* builtins_;
+};
+
+}  // namespace kobrix

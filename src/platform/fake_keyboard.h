@@ -1,0 +1,27 @@
+// A keyboard for tests: a queue of keys, and optionally Esc after a number
+// of polls (to abort a run at a chosen point).
+#pragma once
+
+#include <deque>
+
+#include "platform/keyboard.h"
+
+namespace kobrix {
+
+class FakeKeyboard : public Keyboard {
+ public:
+  int read_key() override {
+    ++polls;
+    if (esc_after_polls > 0 && polls == esc_after_polls) return kKeyEsc;
+    if (keys.empty()) return -1;
+    int key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+
+  std::deque<int> keys;
+  int esc_after_polls = 0;  // Esc on that poll (1-based); 0 for never
+  int polls = 0;
+};
+
+}  // namespace kobrix

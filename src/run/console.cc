@@ -1,0 +1,165 @@
+#include "run/console.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace kobrix {
+namespace {
+
+// Text-mode colour number (0-7) to the ANSI colour number.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string visible_text(const std::string& line) {
+  return cp437_to_utf8(strip_trailing(line, ' '));
+}
+
+}  // namespace
+
+std::string on_off(bool flag) {
+  return flag ? "On" : "Off";
+}
+
+Console::Console(Terminal& terminal, Clock& clock)
+    : terminal_(terminal),
+      clock_(clock),
+      interactive_(terminal.interactive()),
+      colour_(interactive_ && terminal.colour()),
+      line_(kScreenWidth, ' ') {}
+
+Console::~Console() {
+  finish();
+}
+
+void Console::clear_screen() {
+  line_.assign(kScreenWidth, ' ');
+  column_ = 1;
+  line_open_ = false;
+  if (colour_) {
+    render_colours();
+    out_ += "\x1b[2J\x1b[H";
+  }
+}
+
+void Console::set_colour(int foreground, int background) {
+  foreground_ = foreground & 31;
+  if (background >= 0) background_ = background & 7;
+}
+
+void Console::render_colours() {
+  if (!colour_ || (shown_foreground_ == foreground_ && shown_background_ == background_)) return;
+  int fg = foreground_ & 15;
+  out_ += "\x1b[0;";
+  if (foreground_ >= 16) out_ += "5;";
+  out_ += std::to_string(fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8]);
+  out_ += ';';
+  out_ += std::to_string(40 + kAnsiColour[background_]);
+  out_ += 'm';
+  shown_foreground_ = foreground_;
+  shown_background_ = background_;
+}
+
+void Console::put(unsigned char c) {
+  line_[column_ - 1] = static_cast<char>(c);
+  line_open_ = true;
+  if (interactive_) {
+    render_colours();
+    out_ += cp437_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  }
+  if (++column_ > kScreenWidth) new_line();
+}
+
+void Console::write(std::string_view text) {
+  if (text.empty()) return;
+  if (column_ > 1 && text.size() > static_cast<size_t>(kScreenWidth - column_ + 1)) new_line();
+  for (char c : text) put(static_cast<unsigned char>(c));
+}
+
+void Console::write_line(std::string_view text) {
+  write(text);
+  new_line();
+}
+
+void Console::new_line() {
+  std::string text = visible_text(line_);
+  if (interactive_) {
+    // A coloured background would otherwise fill the new line.
+    if (colour_ && shown_background_ > 0) {
+      out_ += "\x1b[0m";
+      shown_foreground_ = shown_background_ = -1;
+    }
+    out_ += "\r\n";
+    flush_output();
+  } else {
+    terminal_.write(text + "\n");
+  }
+  history_.push_back(std::move(text));
+  line_.assign(kScreenWidth, ' ');
+  column_ = 1;
+  line_open_ = false;
+}
+
+void Console::set_column(int column) {
+  column_ = std::clamp(column, 1, kScreenWidth);
+  if (!interactive_) return;
+  if (colour_) {
+    out_ += "\x1b[" + std::to_string(column_) + "G";
+  } else {
+    // Without escape codes: back to column 1 and across what stands there.
+    out_ += '\r';
+    out_ += cp437_to_utf8(std::string_view(line_).substr(0, column_ - 1));
+  }
+}
+
+void Console::blank_lines(int n) {
+  if (n < 1) return;
+  if (column_ > 1) {
+    new_line();
+    --n;
+  }
+  while (n-- > 0) new_line();
+}
+
+void Console::write_number(int64_t n) {
+  write(number_to_text(n) + " ");
+}
+
+void Console::progress_step() {
+  if (++progress_calls_ < 4) return;
+  progress_calls_ = 0;
+  write("\xC4");
+  if (column_ > 78) {
+    set_column(10);
+    write(std::string(69, ' '));
+    set_column(10);
+  }
+}
+
+void Console::pause(int n) {
+  if (!interactive_) return;
+  flush_output();
+  clock_.pause(n);
+}
+
+std::string Console::current_line() const {
+  return visible_text(line_);
+}
+
+void Console::flush_output() {
+  if (!out_.empty()) {
+    terminal_.write(out_);
+    out_.clear();
+  }
+  terminal_.flush();
+}
+
+void Console::finish() {
+  if (line_open_) new_line();
+  if (colour_ && shown_foreground_ != -1) {
+    out_ += "\x1b[0m";
+    shown_foreground_ = shown_background_ = -1;
+  }
+  flush_output();
+}
+
+}  // namespace kobrix

@@ -4,7 +4,10 @@
 
 #include "platform/fake_command_runner.h"
 #include "platform/fake_file_system.h"
+#include "platform/host_command_runner.h"
+#include "platform/host_file_system.h"
 #include "test_support/archive_encoders.h"
+#include "test_support/temp_directory.h"
 
 namespace kobrix {
 namespace {
@@ -103,6 +106,25 @@ TEST_F(ArchiveCommandsTest, AFailedWriteLeavesNoPartialFile) {
     fs_.fail_nth_write(0, 0);
     EXPECT_EQ(fs_.files(), before) << n;
   }
+}
+
+TEST(ArchiveCommandsHostTest, ExtractsIntoAScratchDirectoryOnTheHost) {
+  TempDirectory dir;
+  dir.mkdir("FILES");
+  dir.write("FILES/DOOR.ZIP",
+            test::zip_archive({{"FILE_ID.DIZ", 8, test::zip_deflate(kText), kText}}));
+  HostFileSystem fs({{'C', dir.path()}});
+  BuiltinRegistry registry;
+  register_archive_commands(registry);
+  HostCommandRunner runner(fs, registry);
+  CommandOptions options;
+  ASSERT_EQ(fs.make_scratch_directory(options.current_directory), kOk);
+  runner.run("PKUNZIP C:\\FILES\\DOOR.ZIP  FILE_ID.DIZ > nul", options);
+  EXPECT_EQ(runner.last_status(), 0);
+  std::string extracted;
+  EXPECT_EQ(read_whole_file(fs, options.current_directory + "FILE_ID.DIZ", extracted), kOk);
+  EXPECT_EQ(extracted, kText);
+  fs.remove_scratch_directory(options.current_directory);
 }
 
 }  // namespace

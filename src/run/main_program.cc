@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ffs/qsort.h"
+#include "fms/archive_commands.h"
 #include "platform/command_runner.h"
 #include "platform/host_clock.h"
 #include "platform/host_command_runner.h"
@@ -110,8 +111,7 @@ int main_program(int argc, char** argv) {
   HostFileSystem fs(args.drives);
   BuiltinRegistry builtins;
   register_qsort(builtins);
-  // TODO: register the archive commands (register_archive_commands from
-  // fms/archive_commands.h) once they are in.
+  register_archive_commands(builtins);
   HostCommandRunner runner(fs, builtins);
   HostClock clock;
   HostTerminal terminal;

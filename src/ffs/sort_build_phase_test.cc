@@ -126,6 +126,20 @@ TEST(SortBuildPhase, AnUnsortedWorkFileStopsTheRun) {
   EXPECT_EQ(log.back(), "! Sorting C:\\BBS\\FIDX.WRK failed (general failure)!");
 }
 
+// A list that writes the directory in lower case gives a location of its
+// own, yet both paths reach one file: it stays.
+TEST(SortBuildPhase, TwoNamesOfOneFileAreNotDeleted) {
+  IndexBoard board;
+  board.fs.add_file("C:\\A\\DUP.ZIP", "only copy");
+  board.fs.add_file("C:\\BBS\\LIST.TXT", "Directory of c:\\a\r\nDUP.ZIP\r\n");
+  board.add_spec("C:\\A\\*.*");
+  board.run().settings.FILEDIR = {"C:\\BBS\\LIST.TXT"};
+  board.run().settings.delete_duplicates = true;
+  board.run_index();
+  EXPECT_EQ(board.fs.contents("C:\\A\\DUP.ZIP"), "only copy");
+  EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"), (Lines{"DUP.ZIP        1"}));
+}
+
 TEST(SortBuildPhase, MoveOntoTheFileItselfLeavesIt) {
   IndexBoard board;
   board.fs.add_file("C:\\A\\DUP.ZIP", "first");

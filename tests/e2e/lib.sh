@@ -26,7 +26,7 @@ prepare_and_run() {
   if [ -f "$CASE_DIR/cwd" ]; then cwd="$BOARD/$(head -n1 "$CASE_DIR/cwd")"; fi
 
   if [ -f "$CASE_DIR/setup.sh" ]; then
-    (cd "$cwd" && BOARD="$BOARD" bash "$CASE_DIR/setup.sh")
+    (cd "$cwd" && BOARD="$BOARD" KOBRIX="$BINARY" bash "$CASE_DIR/setup.sh")
   fi
 
   local line

@@ -1,0 +1,88 @@
+#include "fms/fms_backup.h"
+
+#include <memory>
+#include <string>
+
+#include "fms/fms_format.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+
+namespace {
+
+constexpr std::string_view kBackingUp = "Backing Up ";
+
+// The size of a file; -1 when it cannot be opened.
+int64_t file_size(FileSystem& fs, std::string_view name) {
+  std::unique_ptr<File> f;
+  if (fs.open(name, OpenMode::kRead, f) != kOk) return -1;
+  auto size = static_cast<int64_t>(f->size());
+  f->close();
+  return size;
+}
+
+void show_backing_up(Run& run, const std::string& name) {
+  run.log_detail("+", std::string(kBackingUp) + name);
+  run.console.blank_lines(1);
+  run.console.set_colour(kBrown);
+  run.console.write(kBackingUp);
+  run.console.set_colour(kLightCyan);
+  run.console.write_line(name);
+}
+
+// Copies `name` to `backup` and deletes it once the copy is complete. A file
+// that does not exist leaves an existing backup as it is.
+void copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
+  if (run.fs.exists(name) != kOk) return;
+  int rc = run.fs.copy_file(name, backup);
+  if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
+  run.check(rc, std::string(kBackingUp) + name);
+  run.fs.delete_file(name);
+}
+
+}  // namespace
+
+void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
+  const Settings& s = run.settings;
+  file = FmsFile{};
+  file.number = number;
+  file.name = s.FMSFILE[number - 1];
+
+  FmsNames names = fms_names(run, file.name);
+  run.current_fms = file.name;
+  run.fms = FmsNames{};
+  run.fms.srt = names.srt;
+  run.fms.ext = names.ext;
+  run.fms.wrk = names.wrk;
+
+  show_backing_up(run, file.name);
+  copy_and_delete(run, file.name, names.backup);
+  run.fms.backup = names.backup;
+
+  if (!s.FMSALPHA.empty()) {
+    show_backing_up(run, s.FMSALPHA);
+    copy_and_delete(run, s.FMSALPHA, names.alpha_backup);
+    run.fms.alpha_backup = names.alpha_backup;
+  }
+
+  file.line_length = new_line_length(s);
+  if (file_size(run.fs, names.backup) > 2) {
+    LineReader reader(run.fs, names.backup);
+    std::string first;
+    if (reader.ok() && reader.next(first)) {
+      file.has_old = true;
+      file.line_length = static_cast<int>(first.size());
+      apply_header_check(first, run.settings.FMSFORMAT);
+      // Carried over also with " TOP " or " NOSORT": without it the next run
+      // would read the new file in the other layout.
+      if (is_header_line(first)) file.header = first;
+    }
+    reader.close();
+  }
+  if (!file.has_old) run.fms.srt.clear();
+  file.description_width = file.line_length - 33 - s.FMSEXTRA - s.FMSCATLEN;
+  file.width_difference = file.description_width - s.FMSDESCLEN;
+}
+
+}  // namespace kobrix

@@ -1,0 +1,35 @@
+#include "fms/fms_sorts.h"
+
+#include <string>
+#include <string_view>
+
+namespace kobrix {
+
+namespace {
+
+void heading(Run& run, std::string_view title, const std::string& fms_name) {
+  run.log_detail("+", std::string(title) + fms_name);
+  run.console.blank_lines(1);
+  run.console.set_colour(kBrown);
+  run.console.write(title);
+  run.console.set_colour(kLightCyan);
+  run.console.write_line(fms_name);
+  run.console.set_colour(kLightGrey, kBlack);
+  run.console.blank_lines(1);
+}
+
+}  // namespace
+
+void sort_by_name(Run& run, const FmsFile& file) {
+  heading(run, "Sorting ", file.name);
+  run.run_command(run.settings.SORTER + " " + run.fms.srt + " " + run.settings.ALPHASORT);
+  run.console.blank_lines(1);
+}
+
+void sort_by_date(Run& run, const FmsFile& file) {
+  heading(run, "Date Sorting ", file.name);
+  run.run_command(run.settings.SORTER + " " + run.fms.wrk + " " + run.settings.DATESORT);
+  run.console.blank_lines(2);
+}
+
+}  // namespace kobrix

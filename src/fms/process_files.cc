@@ -1,0 +1,252 @@
+#include "fms/process_files.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ffs/ffs_records.h"
+#include "fms/alpha_listing.h"
+#include "fms/fms_dates.h"
+#include "fms/fms_records.h"
+#include "fms/name_search.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+
+namespace {
+
+constexpr std::string_view kProcessing = "Processing ";
+constexpr std::string_view kUnknownExtra = "00000";
+
+// One entry of the merged-entry file, field by field in the old widths.
+struct Entry {
+  std::string name, size, date, description, extra, category;
+  uint32_t count = 0;
+  uint32_t pointer = 0;
+  std::string line() const { return name + size + date + description + extra + category; }
+};
+
+class Merge {
+ public:
+  Merge(Run& run, const FmsFile& file)
+      : run_(run),
+        s_(run.settings),
+        file_(file),
+        widths_(widths_for_line_length(s_, file.line_length)),
+        layout_(record_layout(s_)),
+        listing_(run, widths_) {}
+
+  void run();
+
+ private:
+  void open_files();
+  Entry entry_from(std::string_view work);
+  void match(Entry& entry, uint32_t r);
+  std::vector<std::string> extended_lines(const Entry& entry);
+  void write(const Entry& entry);
+
+  Run& run_;
+  const Settings& s_;
+  const FmsFile& file_;
+  FmsWidths widths_;
+  RecordLayout layout_;
+  AlphaListing listing_;
+  bool alpha_ = false;
+
+  RecordFile work_, srt_, ext_, merged_;
+  bool has_srt_ = false;
+  NameTable srt_names_{kNameField};
+  std::optional<NameTable> ext_names_;
+  uint32_t merged_count_ = 0;
+
+  DateTime today_;
+  int today_day_ = 0;
+  int file_day_ = 0;
+  std::string today_date_;
+};
+
+void Merge::open_files() {
+  const FmsNames& names = run_.fms;
+  run_.check(work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, layout_.work_length()),
+             "Reading " + run_.ffs.work_file);
+  run_.check(merged_.open(run_.fs, names.wrk, OpenMode::kCreate, widths_.line_length() + 12),
+             "Writing " + names.wrk);
+  if (file_.has_old && !names.srt.empty()) {
+    // A .SRT copy that the analysis did not leave reads as empty.
+    has_srt_ = true;
+    if (srt_.open(run_.fs, names.srt, OpenMode::kRead, srt_record_length(file_.line_length)) ==
+        kOk) {
+      srt_names_ = read_names(run_, srt_, kNameField);
+    }
+  }
+}
+
+Entry Merge::entry_from(std::string_view work) {
+  Entry e;
+  e.name = fit(trim(work.substr(0, kEntryNameWidth)), kNameField);
+  uint32_t location = location_of(work);
+  std::string directory;
+  if (location >= 1 && location <= run_.locations.size())
+    directory = trim(run_.locations[location - 1]);
+
+  std::string size = trim(columns(work, layout_.size_offset() + 1, kSizeWidth));
+  if (!s_.FMSMISSING.empty() && directory.empty()) size = s_.FMSMISSING.substr(0, kSizeField);
+  e.size = size_field(size);
+
+  std::string work_date = columns(work, layout_.date_offset() + 1, kDateWidth);
+  if (s_.FMSDATE == ".") {
+    e.date = file_date_field(work_date, s_.DATESEPARATOR);
+  } else {
+    e.date = today_date_;
+    file_day_ = day_number(work_date);
+  }
+  e.description = fit(s_.UNKNOWNDESC, widths_.description);
+  e.extra = fit(kUnknownExtra, widths_.extra);
+  e.category = fit(s_.FMSCATCODE, widths_.category);
+  return e;
+}
+
+std::vector<std::string> Merge::extended_lines(const Entry& entry) {
+  std::vector<std::string> lines;
+  if (!ext_.is_open()) {
+    if (ext_.open(run_.fs, run_.fms.ext, OpenMode::kRead, ext_record_length(file_.line_length)) !=
+        kOk) {
+      return lines;
+    }
+  }
+  if (!ext_names_) ext_names_ = read_names(run_, ext_, kNameField);
+  run_.poll();
+  uint32_t head = ext_names_->first_from(entry.name, entry.pointer);
+  if (head == 0) return lines;
+  std::string record;
+  for (uint32_t j = 1; j <= entry.count && lines.size() < kMaxEntryLines; ++j) {
+    run_.poll();
+    if (!ext_.read(head + j, record)) break;
+    lines.push_back(
+        record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
+  }
+  return lines;
+}
+
+void Merge::match(Entry& entry, uint32_t r) {
+  std::string record;
+  srt_.read(r, record);
+  SrtFields old = read_srt_record(record, file_.line_length);
+  size_t extra_column = kDescriptionColumn + widths_.description;
+  entry.description = columns(old.line, kDescriptionColumn, widths_.description);
+  entry.extra = columns(old.line, extra_column, widths_.extra);
+  entry.category =
+      changed_category(s_, columns(old.line, extra_column + widths_.extra, widths_.category));
+  entry.count = old.count;
+  entry.pointer = old.pointer;
+
+  if (s_.FMSDATE.empty()) {
+    std::string old_date = columns(old.line, kNameField + kSizeField + 1, kDateField);
+    bool newer = file_day_ > day_number(old_date) && file_day_ <= today_day_;
+    entry.date = newer ? today_date_ : old_date;
+  }
+
+  if (alpha_) {
+    std::vector<std::string> lines;
+    if (entry.count > 0) lines = extended_lines(entry);
+    listing_.add_matched(entry.line(), lines);
+  }
+}
+
+void Merge::write(const Entry& entry) {
+  run_.check(
+      merged_.write(++merged_count_, make_srt_record(entry.line(), entry.count, entry.pointer)),
+      "Writing " + run_.fms.wrk);
+}
+
+void Merge::run() {
+  Console& con = run_.console;
+  run_.log_detail("+", "Processing Files");
+  con.blank_lines(1);
+  con.set_colour(kBrown);
+  con.write(kProcessing);
+  con.set_colour(kLightCyan);
+  con.write("FILE");
+  con.set_colour(kYellow);
+  int name_column = con.column() + 1;
+
+  today_ = run_.clock.now();
+  today_day_ = day_number(today_);
+  today_date_ = today_date_field(today_, s_.DATESEPARATOR);
+  alpha_ = !s_.FMSALPHA.empty();
+
+  open_files();
+  if (alpha_) listing_.open();
+
+  uint32_t processed = 0;
+  uint32_t resume = 1;
+  std::string previous;
+  bool have_previous = false;
+  uint32_t count = work_.count();
+  std::string work;
+  for (uint32_t i = 1; i <= count; ++i) {
+    run_.poll();
+    if (!work_.read(i, work)) break;
+    std::string name = fit(work.substr(0, std::min(work.size(), kEntryNameWidth)), kEntryNameWidth);
+    if (have_previous && name == previous) continue;
+    if (field_number(columns(work, layout_.fms_number_offset() + 1, kFmsNumberWidth)) !=
+        file_.number) {
+      continue;
+    }
+    ++processed;
+    previous = name;
+    have_previous = true;
+
+    Entry entry = entry_from(work);
+    con.set_column(name_column);
+    con.write(fit(trim(entry.name), kNameField));
+    con.set_column(50);
+    con.write(number_to_text(processed));
+
+    if (!has_srt_) {
+      if (alpha_) listing_.add_new(entry.line());
+    } else {
+      run_.poll();
+      uint32_t r = srt_names_.first_from(entry.name, resume);
+      if (r != 0) {
+        match(entry, r);
+        resume = r + 1;
+      }
+    }
+    write(entry);
+  }
+
+  work_.close();
+  srt_.close();
+  ext_.close();
+  run_.check(merged_.close(), "Writing " + run_.fms.wrk);
+  listing_.close();
+
+  std::string digits = std::to_string(processed);
+  run_.log_detail(":", digits + " Files Processed");
+  con.set_colour(kWhite);
+  con.set_column(51 + static_cast<int>(number_to_text(processed).size()));
+  con.write_line("Files Processed");
+}
+
+}  // namespace
+
+std::string size_field(std::string_view size_text) {
+  if (size_text.size() <= 7)
+    return std::string(8 - size_text.size(), ' ') + std::string(size_text) + " ";
+  return fit(size_text, kSizeField);
+}
+
+std::string changed_category(const Settings& s, const std::string& category) {
+  for (const auto& [from, to] : s.CATEGORYCHANGE) {
+    if (category == from) return fit(to, category.size());
+  }
+  return category;
+}
+
+void process_files(Run& run, const FmsFile& file) {
+  Merge(run, file).run();
+}
+
+}  // namespace kobrix

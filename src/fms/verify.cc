@@ -1,0 +1,119 @@
+// Verification of the first FMS file against the name file: entries whose
+// file is gone become missing-file placeholders at the end of the work file,
+// which is then sorted again.
+#include <memory>
+#include <string>
+
+#include "ffs/ffs_records.h"
+#include "fms/fms_format.h"
+#include "fms/fms_phases.h"
+#include "fms/name_search.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+
+namespace {
+
+// A work record for a file that is listed but not found: the name, blank
+// location, date-added, size and date, CD-ROM flag "F", FMS-file number "001".
+std::string placeholder(const RecordLayout& layout, std::string_view name) {
+  return make_work_record(layout, fit(name, layout.name_part()), "", "", 'F');
+}
+
+void re_sort(Run& run) {
+  const Settings& s = run.settings;
+  Console& con = run.console;
+  run.log_detail("+", "Re-Sorting " + s.NAMEFILE);
+  con.set_colour(kBrown);
+  con.blank_lines(1);
+  con.write("Re-Sorting ");
+  con.set_colour(kLightCyan);
+  con.write_line(s.NAMEFILE);
+  con.set_colour(kLightGrey, kBlack);
+  con.blank_lines(1);
+  run.run_command(s.SORTER + " " + run.ffs.work_file + " " + s.ALPHASORT);
+  con.blank_lines(2);
+}
+
+}  // namespace
+
+void verify_phase(Run& run) {
+  const Settings& s = run.settings;
+  if (s.FMSFILE.empty() || s.FMSFILE[0].empty()) return;
+  const std::string& fms = s.FMSFILE[0];
+  if (run.fs.exists(fms) != kOk || s.FMSMISSING.empty() || run.tab_record.size() < 72) return;
+
+  RecordLayout layout = record_layout(s);
+  RecordFile name_file, work_file;
+  run.check(name_file.open(run.fs, s.NAMEFILE, OpenMode::kRead, layout.name_length),
+            "Reading " + s.NAMEFILE);
+  run.check(work_file.open(run.fs, run.ffs.work_file, OpenMode::kReadWrite, layout.work_length()),
+            "Writing " + run.ffs.work_file);
+  LineReader lines(run.fs, fms);
+  run.check(lines.result(), "Reading " + fms);
+  {
+    std::unique_ptr<File> f;
+    if (run.fs.open(fms, OpenMode::kRead, f) != kOk || f->size() <= 2) return;
+  }
+
+  Console& con = run.console;
+  run.log_detail("+", "Verifying Files");
+  con.set_colour(kBrown);
+  con.blank_lines(1);
+  con.write("Verifying ");
+  con.set_colour(kLightCyan);
+  con.write("FILE");
+  con.set_colour(kYellow);
+  int name_column = con.column() + 1;
+
+  NameTable names = read_names(run, name_file);
+  uint32_t work_count = work_file.count();
+  uint32_t verified = 0;
+  uint32_t missing = 0;
+  auto poll = [&run] { run.poll(); };
+  std::string line;
+  for (;;) {
+    run.poll();
+    if (!lines.next(line)) break;
+    if (line_kind(line) != LineKind::kMain) continue;
+    std::string name = fit(line.substr(0, std::min(line.size(), kEntryNameWidth)), kEntryNameWidth);
+    con.set_column(name_column);
+    con.write(name);
+    if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0) {
+      ++verified;
+      con.set_column(50);
+      con.write_number(verified);
+      con.write(std::string(7, ' '));
+    } else {
+      run.log_detail("!", strip_trailing(name, ' ') + " Missing");
+      ++missing;
+      con.set_column(50 + static_cast<int>(number_to_text(verified).size()));
+      con.set_colour(kBlinkWhite);
+      con.write(" MISSING");
+      con.set_colour(kYellow, kBlack);
+      run.check(work_file.write(++work_count, placeholder(layout, name)),
+                "Writing " + run.ffs.work_file);
+    }
+  }
+  lines.close();
+  name_file.close();
+  run.check(work_file.close(), "Writing " + run.ffs.work_file);
+
+  run.log_detail(":", std::to_string(verified) + " Files Verified");
+  con.set_colour(kWhite);
+  con.set_column(51 + static_cast<int>(number_to_text(verified).size()));
+  con.write_line("Files Verified");
+  if (missing > 0) {
+    run.log_detail("!", std::to_string(missing) + " Files Missing");
+    con.set_colour(kYellow);
+    con.set_column(50);
+    con.write_number(missing);
+    con.set_colour(kWhite);
+    con.set_column(51 + static_cast<int>(number_to_text(missing).size()));
+    con.write_line("Files Missing");
+    re_sort(run);
+  }
+}
+
+}  // namespace kobrix

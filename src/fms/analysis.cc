@@ -1,0 +1,502 @@
+#include "fms/analysis.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ffs/ffs_records.h"
+#include "fms/archive_listing.h"
+#include "fms/description_file.h"
+#include "fms/fms_file.h"
+#include "fms/fms_records.h"
+#include "fms/gif_info.h"
+#include "fms/name_search.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "run/run.h"
+
+namespace kobrix {
+namespace {
+
+constexpr std::string_view kAnalyzing = "Analyzing ";
+constexpr std::string_view kAnalyzingFiles = "Analyzing Files";
+constexpr std::string_view kFile = "FILE";
+constexpr std::string_view kFilesAnalyzed = "Files Analyzed";
+constexpr std::string_view kFilesExtended = " Files Extended";
+constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
+constexpr std::string_view kGifMark = "GIF";
+constexpr std::string_view kQualifyingExtensions = "GIFZIPARCPAK";
+constexpr std::string_view kAllMembers = "*.*";
+constexpr int kCountColumn = 50;
+constexpr size_t kShownName = 13;
+constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
+constexpr uint32_t kMaxExtRecord = 999999;
+
+std::string digits(int64_t n) {
+  return trim(number_to_text(n));
+}
+
+std::string dotted(size_t width) {
+  return width == 0 ? "" : std::string(width - 1, ' ') + ".";
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A word the command line keeps as one word that redirects nothing.
+bool plain_word(std::string_view word) {
+  return !word.empty() && word.find_first_of(" <>") == std::string_view::npos;
+}
+
+// The private directory a description file is extracted into, made when it
+// is first needed and removed with everything in it when the analysis ends.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(FileSystem& fs) : fs_(fs) {}
+  ~ScratchDirectory() {
+    if (!path_.empty()) fs_.remove_scratch_directory(path_);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  // Its DOS path ending in "\"; empty when it cannot be made.
+  const std::string& path() {
+    if (!tried_) {
+      tried_ = true;
+      if (fs_.make_scratch_directory(path_) != kOk) path_.clear();
+    }
+    return path_;
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  bool tried_ = false;
+};
+
+class Analysis {
+ public:
+  Analysis(Run& run, FmsFile& file)
+      : run_(run),
+        settings_(run.settings),
+        console_(run.console),
+        file_(file),
+        length_(static_cast<size_t>(std::max(file.line_length, 0))),
+        widths_(widths_for_line_length(run.settings, file.line_length)),
+        wrap_(wrap_width(static_cast<int>(widths_.description))),
+        top_layout_(!run.settings.FMSFORMAT.empty()),
+        scratch_(run.fs) {}
+
+  void run();
+
+ private:
+  struct Entry {
+    std::string line;
+    int64_t number = 0;   // its place among the main lines, from 1
+    bool analyse = true;  // false for the file's first line
+  };
+
+  void show_title();
+  void open_files();
+  void close_files();
+  void show_entry(const Entry& entry);
+  void take_main_line(std::string line, bool first);
+  void take_extended_line(std::string line);
+  void finish_entry(Entry entry, const std::vector<std::string>& lines);
+  void analyse(std::string& line, bool had_extended);
+  bool add_gif_dimensions(std::string& line, const std::string& path);
+  bool add_archive_description(std::string& line, const std::string& path,
+                               const std::string& extension, bool had_extended);
+  std::optional<std::string> find_path(std::string_view line);
+  void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
+  uint32_t write_ext(std::string_view line, bool head);
+  void show_totals();
+  [[noreturn]] void stop_on_line_length(uint32_t line_number);
+  void mark(std::string_view text);
+
+  Run& run_;
+  Settings& settings_;
+  Console& console_;
+  FmsFile& file_;
+  const size_t length_;  // L
+  const FmsWidths widths_;
+  const int wrap_;  // W
+  const bool top_layout_;
+
+  int name_column_ = 1;
+  int64_t analysed_ = 0;
+  int64_t extended_ = 0;
+  uint32_t srt_records_ = 0;
+  uint32_t written_lines_ = 0;
+
+  std::unique_ptr<LineReader> backup_;
+  RecordFile srt_;
+  RecordFile ext_;
+  RecordFile work_;
+  std::optional<NameTable> names_;  // read on the first search
+  ScratchDirectory scratch_;
+
+  // The top layout holds a main line until the lines below it are read.
+  std::optional<Entry> held_;
+  std::vector<std::string> pending_;
+};
+
+void Analysis::run() {
+  show_title();
+  open_files();
+  file_.ext_records = 0;
+
+  std::string line;
+  if (backup_->next(line)) {
+    switch (line_kind(line)) {
+      case LineKind::kHeader:
+        if (file_.first_fms_line.empty()) file_.first_fms_line = line;
+        break;
+      case LineKind::kExtended:
+        take_extended_line(std::move(line));
+        break;
+      case LineKind::kMain:
+        take_main_line(std::move(line), true);
+        break;
+    }
+  }
+  uint32_t line_number = 0;
+  while (backup_->next(line)) {
+    run_.poll();
+    ++line_number;
+    if (line.size() != length_) stop_on_line_length(line_number);
+    if (line_kind(line) == LineKind::kExtended) {
+      take_extended_line(std::move(line));
+    } else {
+      take_main_line(std::move(line), false);
+    }
+  }
+  // Date layout: lines after the last main line belong to no entry.
+  if (held_) finish_entry(*std::move(held_), pending_);
+  pending_.clear();
+
+  show_totals();
+  close_files();
+}
+
+void Analysis::show_title() {
+  run_.log_detail("+", kAnalyzingFiles);
+  console_.set_colour(kBrown);
+  console_.blank_lines(1);
+  console_.write(kAnalyzing);
+  console_.set_colour(kLightCyan);
+  console_.write(kFile);
+  console_.set_colour(kYellow);
+  name_column_ = console_.column() + 1;
+}
+
+void Analysis::open_files() {
+  const FmsNames& names = run_.fms;
+  backup_ = std::make_unique<LineReader>(run_.fs, names.backup);
+  run_.check(backup_->result(), "Reading " + names.backup);
+  run_.check(srt_.open(run_.fs, names.srt, OpenMode::kCreate, srt_record_length(length_)),
+             "Writing " + names.srt);
+  run_.check(ext_.open(run_.fs, names.ext, OpenMode::kCreate, ext_record_length(length_)),
+             "Writing " + names.ext);
+  // A work file that cannot be read lists no file: no entry is found.
+  work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length());
+}
+
+void Analysis::close_files() {
+  backup_->close();
+  run_.check(srt_.close(), "Writing " + run_.fms.srt);
+  run_.check(ext_.close(), "Writing " + run_.fms.ext);
+  work_.close();
+}
+
+void Analysis::show_entry(const Entry& entry) {
+  console_.set_column(name_column_);
+  console_.write(std::string_view(entry.line).substr(0, std::min(kShownName, entry.line.size())));
+  console_.set_column(kCountColumn);
+  console_.write_number(entry.number);
+}
+
+void Analysis::take_main_line(std::string line, bool first) {
+  ++analysed_;
+  Entry entry{std::move(line), analysed_, !first};
+  if (top_layout_) {
+    // The lines read so far belong to the held main line, or to none.
+    if (held_) finish_entry(*std::move(held_), pending_);
+    pending_.clear();
+    held_ = std::move(entry);
+    return;
+  }
+  std::vector<std::string> lines(pending_.rbegin(), pending_.rend());
+  pending_.clear();
+  finish_entry(std::move(entry), lines);
+}
+
+// An entry keeps the first 199 lines of its description: in the date layout
+// those nearest its main line, so there the topmost line gives way.
+void Analysis::take_extended_line(std::string line) {
+  if (pending_.size() >= kMaxEntryLines) {
+    if (top_layout_) return;
+    pending_.erase(pending_.begin());
+  }
+  pending_.push_back(std::move(line));
+}
+
+// Writes the entry's block of old extended lines (first line first), has the
+// entry analysed, and writes its .SRT record.
+void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) {
+  show_entry(entry);
+  bool had_extended = !lines.empty();
+  written_lines_ = 0;
+  if (had_extended) {
+    ++extended_;
+    write_ext(entry.line, true);
+    for (const std::string& l : lines) write_ext(l, false);
+    written_lines_ = static_cast<uint32_t>(lines.size());
+  }
+  bool keep = had_extended && settings_.KEEPEXTENDED;
+  if (entry.analyse && !keep && (settings_.GIF || settings_.fileid_set)) {
+    analyse(entry.line, had_extended);
+  }
+  write_srt(entry.line, written_lines_, file_.ext_records - written_lines_);
+  written_lines_ = 0;
+}
+
+void Analysis::analyse(std::string& line, bool had_extended) {
+  const size_t d = widths_.description;
+  if (d == 0 || line.size() < kDescriptionColumn - 1 + d) return;  // no description column
+  if (settings_.GIF && line[kDescriptionColumn - 1] == '(') return;
+  std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
+  std::string extension = split_path_copy(name, false).extension;
+  if (!extension.empty() && kQualifyingExtensions.find(extension) == std::string_view::npos) {
+    return;
+  }
+  std::optional<std::string> path = find_path(line);
+  if (!path) return;
+
+  if (extension == "GIF" && settings_.GIF) {
+    add_gif_dimensions(line, *path);
+  } else if (settings_.fileid_set) {
+    add_archive_description(line, *path, extension, had_extended);
+  }
+  int column = console_.column();
+  console_.write(std::string(kMarkWidth, ' '));
+  console_.set_column(column);
+}
+
+// The file an entry names: the work record the name search finds, as the
+// directory of its location and its name.
+std::optional<std::string> Analysis::find_path(std::string_view line) {
+  if (!names_) names_ = read_names(run_, work_);
+  uint32_t n =
+      name_search(*names_, line, NameSearch::kAnalysis, run_.tab_record, [this] { run_.poll(); });
+  std::string record;
+  if (n == 0 || !work_.read(n, record)) return std::nullopt;
+  uint32_t location = location_of(record);
+  std::string directory;
+  if (location >= 1 && location <= run_.locations.size()) {
+    directory = trim(run_.locations[location - 1]);
+  }
+  return trim(directory + record.substr(0, std::min(kNameWidth, record.size())));
+}
+
+void Analysis::mark(std::string_view text) {
+  int column = console_.column();
+  console_.set_colour(kBlinkWhite);
+  console_.write(text);
+  console_.set_column(column);
+  console_.set_colour(kYellow);
+}
+
+bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
+  mark(kGifMark);
+  std::unique_ptr<File> gif;
+  if (run_.fs.open(path, OpenMode::kRead, gif) != kOk) return false;
+  std::string head(kGifHeadLength, '\0');
+  size_t got = 0;
+  int rc = gif->read_at(0, head.data(), head.size(), &got);
+  gif->close();
+  if (rc != kOk) return false;
+  head.resize(got);
+  std::optional<GifInfo> info = read_gif_info(head);
+  if (!info) return false;
+  const size_t d = widths_.description;
+  std::string description = columns(line, kDescriptionColumn, d);
+  line.replace(kDescriptionColumn - 1, d, fit(dimension_text(*info) + description, d));
+  return true;
+}
+
+bool Analysis::add_archive_description(std::string& line, const std::string& path,
+                                       const std::string& extension, bool had_extended) {
+  const std::string& member = settings_.FILEID;
+  if (member.empty()) return false;
+  bool found = false;
+  {
+    ArchiveListing listing(run_.fs);
+    run_.poll();
+    for (int status = listing.open(path, kAllMembers); status == kOk; status = listing.next()) {
+      if (listing.member_name() == member) {
+        found = true;
+        break;
+      }
+      run_.poll();
+    }
+    listing.close();
+  }
+  if (!found) return false;
+  mark(member);
+
+  std::string command;
+  if (extension == "ZIP") {
+    command = settings_.ZIPCOMMAND;
+  } else if (extension == "ARC") {
+    command = settings_.ARCCOMMAND;
+  } else if (extension == "PAK") {
+    command = settings_.PAKCOMMAND;
+  }
+  // An empty command would make the archive itself the program to run.
+  std::string archive = absolute_dos_path(run_.fs, path);
+  if (trim(command).empty() || !plain_word(archive) || !plain_word(member)) return false;
+  const std::string& directory = scratch_.path();
+  if (directory.empty()) return false;
+
+  std::string extracted = directory + member;
+  if (run_.fs.exists(extracted) == kOk) run_.fs.delete_file(extracted);
+  run_.run_command(command + " " + archive + "  " + member + " > nul", directory);
+
+  if (run_.fs.exists(extracted) != kOk) return false;
+  DescriptionFile description(wrap_);
+  {
+    LineReader reader(run_.fs, extracted);
+    std::string raw;
+    bool any = reader.ok() && reader.next(raw);
+    if (!any) {  // empty (or unreadable): the entry stays as it is
+      reader.close();
+      return false;
+    }
+    do {
+      description.add_line(raw);
+    } while (reader.next(raw));
+    reader.close();
+  }
+  run_.fs.delete_file(extracted);
+
+  const size_t d = widths_.description;
+  if (!description.description().empty()) {
+    line.replace(kDescriptionColumn - 1, d, fit(description.description(), d));
+  }
+  std::vector<std::string> lines = description.finish();
+  write_ext(line, true);
+  written_lines_ = 0;
+  for (const std::string& text : lines) {
+    if (text.empty()) continue;
+    write_ext(make_extended_line(text, widths_, static_cast<size_t>(wrap_), length_), false);
+    ++written_lines_;
+  }
+  if (!had_extended && written_lines_ > 0) ++extended_;
+  return true;
+}
+
+void Analysis::write_srt(std::string_view line, uint32_t count, uint32_t pointer) {
+  ++srt_records_;
+  run_.check(srt_.write(srt_records_, make_srt_record(fit(line, length_), count, pointer)),
+             "Writing " + run_.fms.srt);
+}
+
+uint32_t Analysis::write_ext(std::string_view line, bool head) {
+  if (file_.ext_records >= kMaxExtRecord) {
+    run_.fatal("Writing " + run_.fms.ext + " (more than 999999 records)", kGeneralFailure);
+  }
+  uint32_t n = ++file_.ext_records;
+  run_.check(ext_.write(n, make_ext_record(fit(line, length_), head ? n : 0)),
+             "Writing " + run_.fms.ext);
+  return n;
+}
+
+void Analysis::show_totals() {
+  int column = console_.column();
+  run_.log_detail(":", digits(analysed_) + " " + std::string(kFilesAnalyzed));
+  console_.set_colour(kWhite);
+  console_.write_line(kFilesAnalyzed);
+  if (extended_ > 0) {
+    run_.log_detail(":", digits(extended_) + std::string(kFilesExtended));
+    console_.set_colour(kYellow);
+    console_.set_column(kCountColumn);
+    console_.write_number(extended_);
+    console_.set_colour(kWhite);
+    console_.set_column(column);
+    console_.write_line(kFilesExtended.substr(1));
+  }
+}
+
+void Analysis::stop_on_line_length(uint32_t line_number) {
+  std::string message = line_length_message(line_number, file_.line_length);
+  run_.log_always("!", message);
+  console_.set_colour(kWhite);
+  console_.blank_lines(2);
+  console_.write_line(message);
+  backup_->close();
+  srt_.close();
+  ext_.close();
+  work_.close();
+
+  // The FMS file and the listing go back to what they were; the backups stay.
+  FileSystem& fs = run_.fs;
+  const FmsNames& names = run_.fms;
+  auto put_back = [&](const std::string& file, const std::string& backup) {
+    if (!file.empty() && !backup.empty() && fs.exists(backup) == kOk) fs.copy_file(backup, file);
+  };
+  put_back(run_.current_fms, names.backup);
+  put_back(settings_.FMSALPHA, names.alpha_backup);
+  for (const std::string& working : {names.srt, names.ext, names.wrk, run_.ffs.work_file}) {
+    if (!working.empty() && fs.exists(working) == kOk) fs.delete_file(working);
+  }
+
+  run_.log_always("+", kEndLine);
+  run_.log_always("", "");
+  console_.set_colour(kLightGrey, kBlack);
+  throw RunStop(1);
+}
+
+}  // namespace
+
+std::string make_extended_line(std::string_view text, const FmsWidths& widths, size_t wrap,
+                               size_t line_length) {
+  std::string line = "  ";
+  line += text.substr(0, std::min(wrap, text.size()));
+  line = fit(line, 33 + widths.description);
+  line += dotted(widths.extra);
+  line += dotted(widths.category);
+  return fit(line, line_length);
+}
+
+std::string line_length_message(uint32_t line_number, int line_length) {
+  return "Line #" + std::to_string(line_number) + " not " + std::to_string(line_length) +
+         " characters long!  Aborting...";
+}
+
+std::string absolute_dos_path(FileSystem& fs, std::string_view path) {
+  auto current_of = [&](char drive) {
+    std::string dir;
+    if (upper(std::string(1, drive)) == std::string(1, fs.current_drive())) {
+      dir = fs.current_directory();
+    }
+    return std::string(1, drive) + ":\\" + (dir.empty() ? "" : dir + "\\");
+  };
+  if (path.size() >= 2 && path[1] == ':') {
+    if (path.size() >= 3 && is_separator(path[2])) return std::string(path);
+    return current_of(path[0]) + std::string(path.substr(2));
+  }
+  if (!path.empty() && is_separator(path[0])) {
+    return std::string(1, fs.current_drive()) + ":" + std::string(path);
+  }
+  return current_of(fs.current_drive()) + std::string(path);
+}
+
+void analyse_fms_file(Run& run, FmsFile& file) {
+  Analysis analysis(run, file);
+  analysis.run();
+}
+
+}  // namespace kobrix

@@ -443,6 +443,10 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
        {"@1"},
        "0000000001"},
       {"no extension: no command", "GAME", zip, "New", false, "", "Old", {}, "0000000000"},
+      // A name that would redirect the archiver's output is not put on a command line.
+      {"a name with >", "A>B.ZIP", zip, "New", false, "", "Old", {}, "0000000000"},
+      {"an empty ZIPCOMMAND runs nothing", "EMPTY.ZIP", zip, "New", false, "", "Old", {},
+       "0000000000"},
       {"another extension: not looked at",
        "GAME.TXT",
        zip,
@@ -458,6 +462,7 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
     b.run.settings.fileid_set = true;
     b.run.settings.FILEID = "FILE_ID.DIZ";
     b.on_disk({{c.name, c.archive}});
+    if (c.name == "EMPTY.ZIP") b.run.settings.ZIPCOMMAND = " ";
     b.extracts(c.diz);
     if (c.diz.empty()) b.p.runner.action = nullptr;
     Lines lines;

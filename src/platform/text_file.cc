@@ -1,11 +1,24 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kobrix {
 namespace {
 constexpr size_t kBlock = 65536;
+constexpr size_t kRandomRead = 4096;  // bytes read for a record out of sequence
 constexpr char kEndOfText = 26;
+
+// The first CR, LF or Ctrl-Z at or after `from`; npos when there is none.
+size_t find_line_end(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    char c = text[i];
+    if (static_cast<unsigned char>(c) <= 26 && (c == '\r' || c == '\n' || c == kEndOfText)) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
 }  // namespace
 
 LineReader::LineReader(FileSystem& fs, std::string_view name) {
@@ -15,10 +28,10 @@ LineReader::LineReader(FileSystem& fs, std::string_view name) {
 
 bool LineReader::fill() {
   if (eof_ || file_ == nullptr) return false;
-  buffer_.resize(kBlock);
+  if (block_ == nullptr) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
   size_t got = 0;
-  int rc = file_->read_at(offset_, buffer_.data(), buffer_.size(), &got);
-  buffer_.resize(got);
+  int rc = file_->read_at(offset_, block_.get(), kBlock, &got);
+  buffer_ = std::string_view(block_.get(), got);
   pos_ = 0;
   offset_ += got;
   if (rc != kOk) result_ = rc;
@@ -34,19 +47,19 @@ bool LineReader::next(std::string& line) {
   bool any = false;
   for (;;) {
     if (pos_ >= buffer_.size() && !fill()) return any;
-    size_t end = buffer_.find_first_of(std::string_view("\r\n\x1a", 3), pos_);
-    if (end == std::string::npos) {
-      line.append(buffer_, pos_, std::string::npos);
+    size_t end = find_line_end(buffer_, pos_);
+    if (end == std::string_view::npos) {
+      line.append(buffer_.substr(pos_));
       pos_ = buffer_.size();
       any = true;
       continue;
     }
-    line.append(buffer_, pos_, end - pos_);
+    line.append(buffer_.substr(pos_, end - pos_));
     char c = buffer_[end];
     pos_ = end + 1;
     if (c == kEndOfText) {
       eof_ = true;
-      buffer_.clear();
+      buffer_ = {};
       pos_ = 0;
       return any || !line.empty();
     }
@@ -69,7 +82,7 @@ int RecordFile::open(FileSystem& fs, std::string_view name, OpenMode mode, size_
   close();
   cache_.clear();
   cache_offset_ = 0;
-  read_cache_.clear();
+  read_length_ = 0;
   read_offset_ = 0;
   length_ = record_length;
   int rc = fs.open(name, mode, file_);
@@ -93,19 +106,25 @@ bool RecordFile::read(uint32_t n, std::string& record) {
   uint64_t offset = static_cast<uint64_t>(n - 1) * length_;
   uint64_t end = offset + length_;
   if (offset >= std::max(size_, cache_offset_ + cache_.size())) return false;
-  bool cached = offset >= read_offset_ && end <= read_offset_ + read_cache_.size();
+  bool cached = offset >= read_offset_ && end <= read_offset_ + read_length_;
   if (!cached) {
     // The disk must hold what was written before it is read ahead.
     if (flush() != kOk) return false;
-    read_cache_.resize(std::max(kBlock, length_));
+    if (read_cache_ == nullptr) {
+      read_capacity_ = std::max(kBlock, length_);
+      read_cache_ = std::make_unique_for_overwrite<char[]>(read_capacity_);
+    }
+    // Reading on from the last block reads ahead; a jump reads a few records.
+    bool in_sequence = offset >= read_offset_ && offset <= read_offset_ + read_length_;
+    size_t want = in_sequence ? read_capacity_ : std::max(kRandomRead, length_);
     size_t got = 0;
-    int rc = file_->read_at(offset, read_cache_.data(), read_cache_.size(), &got);
-    read_cache_.resize(rc == kOk ? got : 0);
+    int rc = file_->read_at(offset, read_cache_.get(), want, &got);
+    read_length_ = rc == kOk ? got : 0;
     read_offset_ = offset;
   }
   size_t from = static_cast<size_t>(offset - read_offset_);
-  if (from >= read_cache_.size()) return false;
-  record.assign(read_cache_, from, std::min(length_, read_cache_.size() - from));
+  if (from >= read_length_) return false;
+  record.assign(read_cache_.get() + from, std::min(length_, read_length_ - from));
   return true;
 }
 
@@ -125,13 +144,12 @@ int RecordFile::write(uint32_t n, std::string_view record) {
     cache_.assign(record);
   }
   // Keep the read-ahead copy in step with what was written.
-  uint64_t read_end = read_offset_ + read_cache_.size();
+  uint64_t read_end = read_offset_ + read_length_;
   uint64_t lo = std::max(offset, read_offset_);
   uint64_t hi = std::min(offset + length_, read_end);
   if (lo < hi) {
-    read_cache_.replace(
-        static_cast<size_t>(lo - read_offset_), static_cast<size_t>(hi - lo),
-        record.substr(static_cast<size_t>(lo - offset), static_cast<size_t>(hi - lo)));
+    std::memcpy(read_cache_.get() + (lo - read_offset_), record.data() + (lo - offset),
+                static_cast<size_t>(hi - lo));
   }
   if (cache_.size() >= kBlock) return flush();
   return kOk;
@@ -142,7 +160,7 @@ int RecordFile::flush() {
   int rc = file_->write_at(cache_offset_, cache_.data(), cache_.size());
   if (rc == kOk) size_ = std::max(size_, cache_offset_ + cache_.size());
   cache_.clear();
-  if (rc != kOk) read_cache_.clear();
+  if (rc != kOk) read_length_ = 0;
   return rc;
 }
 
@@ -151,7 +169,7 @@ int RecordFile::close() {
   int rc = flush();
   int close_rc = file_->close();
   file_.reset();
-  read_cache_.clear();
+  read_length_ = 0;
   return rc != kOk ? rc : close_rc;
 }
 

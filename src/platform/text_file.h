@@ -26,7 +26,8 @@ class LineReader {
   bool fill();
   std::unique_ptr<File> file_;
   int result_ = 0;
-  std::string buffer_;
+  std::unique_ptr<char[]> block_;  // read buffer, allocated on the first read
+  std::string_view buffer_;        // the bytes of the last read
   size_t pos_ = 0;
   uint64_t offset_ = 0;
   bool eof_ = false;
@@ -35,6 +36,8 @@ class LineReader {
 // A file of fixed-length records numbered from 1: record n lies at byte
 // (n - 1) * length. Writes go through a small write-back cache, so runs of
 // records are written in large blocks; close() or flush() writes them out.
+// Reads that continue where the last one ended read ahead a large block; a
+// read elsewhere (a record found by a search) reads only a few records.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -63,8 +66,10 @@ class RecordFile {
   // Write-back cache: a contiguous run of bytes starting at cache_offset_.
   std::string cache_;
   uint64_t cache_offset_ = 0;
-  // Read cache.
-  std::string read_cache_;
+  // Read cache: read_length_ bytes of the file from read_offset_.
+  std::unique_ptr<char[]> read_cache_;
+  size_t read_capacity_ = 0;
+  size_t read_length_ = 0;
   uint64_t read_offset_ = 0;
 };
 

@@ -12,7 +12,9 @@ constexpr std::string_view kSlotCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWX
 }  // namespace
 
 void NameTable::add(std::string_view name) {
-  names_ += fit(name, width_);
+  name = name.substr(0, std::min(name.size(), width_));
+  names_.append(name);
+  names_.append(width_ - name.size(), ' ');
   ++count_;
   indexed_ = false;
 }
@@ -22,11 +24,16 @@ std::string_view NameTable::name(int64_t n) const {
   return std::string_view(names_).substr(static_cast<size_t>(n - 1) * width_, width_);
 }
 
+// The records mostly come sorted by name already (a sorted file with a few
+// records appended), so only the part after the sorted run is sorted and
+// then merged in; both steps keep equal names in number order.
 void NameTable::build_index() const {
   order_.resize(count_);
   for (uint32_t i = 0; i < count_; ++i) order_[i] = i + 1;
-  std::stable_sort(order_.begin(), order_.end(),
-                   [this](uint32_t a, uint32_t b) { return name(a) < name(b); });
+  auto by_name = [this](uint32_t a, uint32_t b) { return name(a) < name(b); };
+  auto sorted_end = std::is_sorted_until(order_.begin(), order_.end(), by_name);
+  std::stable_sort(sorted_end, order_.end(), by_name);
+  std::inplace_merge(order_.begin(), sorted_end, order_.end(), by_name);
   indexed_ = true;
 }
 

@@ -80,10 +80,11 @@ void fill_date(time_t mtime, DirEntry& entry) {
 }
 
 // An entry of a search, or nothing when the entry is not visible to a search
-// with `attr`.
-bool make_entry(const std::string& host, std::string_view name, uint8_t attr, DirEntry& entry) {
+// with `attr`. `path` is looked up from the directory open as `dir_fd`.
+bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t attr,
+                DirEntry& entry) {
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return false;
+  if (::fstatat(dir_fd, path, &st, 0) != 0) return false;
   if (S_ISDIR(st.st_mode)) {
     if ((attr & kAttrDirectory) == 0) return false;
     entry.attr = kAttrDirectory;
@@ -248,6 +249,12 @@ int HostFileSystem::locate(std::string_view name, Location& location) const {
 }
 
 int HostFileSystem::resolve_directory(const Location& location, std::string& host_dir) const {
+  // Names mostly stand on disk as written: when the path as given is a
+  // directory, every component matched itself exactly.
+  host_dir = location.root;
+  for (const std::string& dir : location.dirs) host_dir = join(host_dir, dir);
+  if (location.dirs.empty() || is_directory(host_dir)) return kOk;
+
   host_dir = location.root;
   for (const std::string& dir : location.dirs) {
     std::string found;
@@ -265,6 +272,15 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
   int rc = locate(name, location);
   if (rc != kOk) return rc;
   if (location.name.empty()) return kPathNotFound;
+  // The whole path as given: an exact match of every component.
+  host = location.root;
+  for (const std::string& dir : location.dirs) host = join(host, dir);
+  host = join(host, location.name);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0) {
+    found = true;
+    return kOk;
+  }
   std::string dir;
   rc = resolve_directory(location, dir);
   if (rc != kOk) return rc;
@@ -303,7 +319,7 @@ int HostFileSystem::find_first(std::string_view spec, uint8_t attr, Search& sear
     rc = match_component(dir, pattern, entry);
     if (rc == kFileNotFound) return kFileNotFound;
     if (rc != kOk) return rc;
-    if (!make_entry(join(dir, entry), entry, attr, found)) return kFileNotFound;
+    if (!make_entry(AT_FDCWD, join(dir, entry).c_str(), entry, attr, found)) return kFileNotFound;
     search.entries.push_back(std::move(found));
     return kOk;
   }
@@ -317,7 +333,7 @@ int HostFileSystem::find_first(std::string_view spec, uint8_t attr, Search& sear
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
     DirEntry entry;
-    if (make_entry(join(dir, name), name, attr, entry)) found.emplace_back(entry, name);
+    if (make_entry(::dirfd(d), e->d_name, name, attr, entry)) found.emplace_back(entry, name);
   }
   ::closedir(d);
   auto rank = [](const std::pair<DirEntry, std::string>& a) {

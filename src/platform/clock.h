@@ -1,6 +1,7 @@
 // The clock: local date and time, and the short pause the animations use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kobrix {
@@ -22,6 +23,9 @@ class Clock {
   // Waits about n scan-line periods of a colour text screen (about 40
   // microseconds each): 100 is about 4 ms. n <= 0 returns at once.
   virtual void pause(int n) = 0;
+  // Milliseconds from any start, never going back; the console paces its
+  // redraws by it. The default stands still.
+  virtual int64_t milliseconds() { return 0; }
 };
 
 // "MM-DD-YYYY" and "HH:MM:SS".

@@ -20,7 +20,10 @@ class FakeClock : public Clock {
     if (n > 0) paused_units += n;
   }
 
+  int64_t milliseconds() override { return ms; }
+
   DateTime time;
+  int64_t ms = 0;  // what milliseconds() reads
   int reads = 0;
   int pauses = 0;
   long paused_units = 0;  // sum of the n given to pause()

@@ -20,4 +20,10 @@ void HostClock::pause(int n) {
   while (::nanosleep(&wait, &rest) != 0 && errno == EINTR) wait = rest;
 }
 
+int64_t HostClock::milliseconds() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace kobrix

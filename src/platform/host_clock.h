@@ -10,6 +10,7 @@ class HostClock : public Clock {
  public:
   DateTime now() override;
   void pause(int n) override;
+  int64_t milliseconds() override;  // CLOCK_MONOTONIC
 };
 
 }  // namespace kobrix

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -128,6 +129,13 @@ HostKeyboard::HostKeyboard(int fd) : fd_(fd) {
   }
 }
 
+bool HostKeyboard::due() {
+  auto now = std::chrono::steady_clock::now();
+  if (now < next_read_) return false;
+  next_read_ = now + kReadInterval;
+  return foreground();
+}
+
 HostKeyboard::~HostKeyboard() {
   g_wanted = 0;
   restore_terminal();
@@ -158,7 +166,9 @@ int HostKeyboard::read_key() {
     g_stop = 0;
     return kKeyEsc;
   }
-  if (pending_.empty() && terminal_ && foreground()) {
+  // The loops poll for every record; the terminal is asked a hundred times a
+  // second at most, which no one pressing a key can tell from every time.
+  if (pending_.empty() && terminal_ && due()) {
     enter_key_mode();
     char buffer[64];
     ssize_t got = ::read(fd_, buffer, sizeof buffer);

@@ -1,13 +1,14 @@
 // The keyboard on standard input, and the stop signals.
 //
 // SIGINT, SIGTERM and SIGHUP set a flag that the next read_key() reports as
-// Esc. When the input is a terminal and the process is in its foreground
-// group, the terminal is switched to non-canonical, non-echoing, non-blocking
-// input (signal keys kept) and put back on every way out: destruction, exit,
-// a stop (Ctrl-Z; the mode is set again on continue) and the signals that end
-// the process. Only one HostKeyboard exists at a time.
+// Esc. Keys are read from the terminal at most every 10 ms. When the input is a terminal and the
+// process is in its foreground group, the terminal is switched to non-canonical, non-echoing,
+// non-blocking input (signal keys kept) and put back on every way out: destruction, exit, a stop
+// (Ctrl-Z; the mode is set again on continue) and the signals that end the process. Only one
+// HostKeyboard exists at a time.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -30,7 +31,13 @@ class HostKeyboard : public Keyboard {
   static int take_key(std::string& pending);
 
  private:
+  static constexpr std::chrono::milliseconds kReadInterval{10};
+  // Whether the terminal is to be read now: foreground, and not read within
+  // the last interval.
+  bool due();
+
   int fd_;
+  std::chrono::steady_clock::time_point next_read_{};
   bool terminal_ = false;
   std::string pending_;
 };

@@ -25,7 +25,9 @@ Console::Console(Terminal& terminal, Clock& clock)
       clock_(clock),
       interactive_(terminal.interactive()),
       colour_(interactive_ && terminal.colour()),
-      line_(kScreenWidth, ' ') {}
+      line_(kScreenWidth, ' '),
+      cell_colours_(kScreenWidth, -1),
+      last_frame_(clock.milliseconds()) {}
 
 Console::~Console() {
   finish();
@@ -33,11 +35,15 @@ Console::~Console() {
 
 void Console::clear_screen() {
   line_.assign(kScreenWidth, ' ');
+  cell_colours_.assign(kScreenWidth, -1);
+  changed_from_ = kScreenWidth;
+  changed_to_ = -1;
   column_ = 1;
   line_open_ = false;
   if (colour_) {
-    render_colours();
+    render_colours(foreground_, background_);
     out_ += "\x1b[2J\x1b[H";
+    shown_column_ = 1;
   }
 }
 
@@ -46,25 +52,26 @@ void Console::set_colour(int foreground, int background) {
   if (background >= 0) background_ = background & 7;
 }
 
-void Console::render_colours() {
-  if (!colour_ || (shown_foreground_ == foreground_ && shown_background_ == background_)) return;
-  int fg = foreground_ & 15;
+void Console::render_colours(int foreground, int background) {
+  if (!colour_ || (shown_foreground_ == foreground && shown_background_ == background)) return;
+  int fg = foreground & 15;
   out_ += "\x1b[0;";
-  if (foreground_ >= 16) out_ += "5;";
+  if (foreground >= 16) out_ += "5;";
   out_ += std::to_string(fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8]);
   out_ += ';';
-  out_ += std::to_string(40 + kAnsiColour[background_]);
+  out_ += std::to_string(40 + kAnsiColour[background]);
   out_ += 'm';
-  shown_foreground_ = foreground_;
-  shown_background_ = background_;
+  shown_foreground_ = foreground;
+  shown_background_ = background;
 }
 
 void Console::put(unsigned char c) {
   line_[column_ - 1] = static_cast<char>(c);
   line_open_ = true;
   if (interactive_) {
-    render_colours();
-    out_ += cp437_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+    cell_colours_[column_ - 1] = foreground_ + 32 * background_;
+    changed_from_ = std::min(changed_from_, column_ - 1);
+    changed_to_ = std::max(changed_to_, column_ - 1);
   }
   if (++column_ > kScreenWidth) new_line();
 }
@@ -73,6 +80,44 @@ void Console::write(std::string_view text) {
   if (text.empty()) return;
   if (column_ > 1 && text.size() > static_cast<size_t>(kScreenWidth - column_ + 1)) new_line();
   for (char c : text) put(static_cast<unsigned char>(c));
+  if (interactive_) draw_frame_if_due();
+}
+
+void Console::move_cursor(int column) {
+  if (shown_column_ == column) return;
+  if (colour_) {
+    out_ += "\x1b[" + std::to_string(column) + "G";
+  } else if (column > shown_column_) {
+    // Without escape codes: across what stands there, or back to column 1
+    // and across.
+    out_ +=
+        cp437_to_utf8(std::string_view(line_).substr(shown_column_ - 1, column - shown_column_));
+  } else {
+    out_ += '\r';
+    out_ += cp437_to_utf8(std::string_view(line_).substr(0, column - 1));
+  }
+  shown_column_ = column;
+}
+
+void Console::draw_frame(bool place_cursor) {
+  for (int i = changed_from_; i <= changed_to_; ++i) {
+    int colours = cell_colours_[i];
+    if (colour_ && colours < 0) continue;  // not written: the terminal's own blank
+    move_cursor(i + 1);
+    if (colour_) render_colours(colours & 31, colours / 32);
+    out_ += cp437_to_utf8(std::string_view(line_).substr(i, 1));
+    ++shown_column_;
+  }
+  changed_from_ = kScreenWidth;
+  changed_to_ = -1;
+  if (place_cursor) move_cursor(column_);
+  last_frame_ = clock_.milliseconds();
+}
+
+void Console::draw_frame_if_due() {
+  if (clock_.milliseconds() - last_frame_ < kFrameMilliseconds) return;
+  draw_frame(true);
+  flush_output();
 }
 
 void Console::write_line(std::string_view text) {
@@ -83,6 +128,9 @@ void Console::write_line(std::string_view text) {
 void Console::new_line() {
   std::string text = visible_text(line_);
   if (interactive_) {
+    draw_frame(false);
+    cell_colours_.assign(kScreenWidth, -1);
+    shown_column_ = 1;
     // A coloured background would otherwise fill the new line.
     if (colour_ && shown_background_ > 0) {
       out_ += "\x1b[0m";
@@ -101,14 +149,6 @@ void Console::new_line() {
 
 void Console::set_column(int column) {
   column_ = std::clamp(column, 1, kScreenWidth);
-  if (!interactive_) return;
-  if (colour_) {
-    out_ += "\x1b[" + std::to_string(column_) + "G";
-  } else {
-    // Without escape codes: back to column 1 and across what stands there.
-    out_ += '\r';
-    out_ += cp437_to_utf8(std::string_view(line_).substr(0, column_ - 1));
-  }
 }
 
 void Console::blank_lines(int n) {
@@ -137,6 +177,7 @@ void Console::progress_step() {
 
 void Console::pause(int n) {
   if (!interactive_) return;
+  draw_frame(true);
   flush_output();
   clock_.pause(n);
 }
@@ -155,6 +196,7 @@ void Console::flush_output() {
 
 void Console::finish() {
   if (line_open_) new_line();
+  if (interactive_) draw_frame(true);
   if (colour_ && shown_foreground_ != -1) {
     out_ += "\x1b[0m";
     shown_foreground_ = shown_background_ = -1;

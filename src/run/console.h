@@ -2,6 +2,12 @@
 // screen line; two renderers: an ANSI terminal (colours, cursor-column moves,
 // code page 437 shown as UTF-8) and plain lines (each line written once, when
 // it ends, as it finally reads, without trailing blanks).
+//
+// On a terminal the line is drawn in frames: the cells changed since the last
+// frame are drawn when a line ends, before an animation pause, at finish(),
+// and otherwise at most every kFrameMilliseconds of the clock, so counters
+// that change for every record cost no more than about 30 redraws a second
+// while every line still ends with its final text.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,7 @@ inline constexpr int kBlue = 1;         // banner background
 inline constexpr int kBlack = 0;
 
 inline constexpr int kScreenWidth = 80;
+inline constexpr int64_t kFrameMilliseconds = 33;
 
 class Console {
  public:
@@ -65,7 +72,12 @@ class Console {
  private:
   void new_line();
   void put(unsigned char c);
-  void render_colours();
+  void render_colours(int foreground, int background);
+  // Draws the changed cells; then puts the cursor at the current column when
+  // `place_cursor` is set.
+  void draw_frame(bool place_cursor);
+  void draw_frame_if_due();
+  void move_cursor(int column);
   void flush_output();
 
   Terminal& terminal_;
@@ -84,6 +96,15 @@ class Console {
   std::string out_;
   int shown_foreground_ = -1;
   int shown_background_ = -1;
+  // The colours each cell of the line was written in (foreground + 32 *
+  // background; -1 when not written on this line), the cells changed since
+  // the last frame (0-based, empty when from > to), the terminal cursor's
+  // column and the time of the last frame.
+  std::vector<int> cell_colours_;
+  int changed_from_ = kScreenWidth;
+  int changed_to_ = -1;
+  int shown_column_ = 1;
+  int64_t last_frame_ = 0;
 };
 
 // "On" or "Off".

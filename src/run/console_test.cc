@@ -161,7 +161,30 @@ TEST(ConsoleTest, TerminalWithoutColoursKeepsTheLayoutWithoutEscapes) {
   console.write_number(3);
   console.finish();
   EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos);
-  EXPECT_EQ(terminal.output, "Files\rFiles   3 \r\n");
+  EXPECT_EQ(terminal.output, "Files   3 \r\n");
+}
+
+TEST(ConsoleTest, TerminalModeRedrawsACounterAtMostEveryFrameAndEndsWithItsLastValue) {
+  for (bool colour : {true, false}) {
+    FakeTerminal terminal(true, colour);
+    FakeClock clock;
+    Console console(terminal, clock);
+    console.write("Files");
+    for (int n = 1; n <= 1000; ++n) {  // one second of counting
+      ++clock.ms;
+      console.set_column(50);
+      console.write_number(n);
+    }
+    console.set_column(1);
+    console.write("Found");
+    console.finish();
+    EXPECT_LE(terminal.flushes, 1000 / kFrameMilliseconds + 2) << colour;
+    EXPECT_LT(terminal.output.size(), 2000u) << colour;
+    std::string tail = colour ? "\x1b[1GFound\x1b[50G 1000 \r\n\x1b[0m"
+                              : "\rFound" + std::string(44, ' ') + " 1000 \r\n";
+    EXPECT_EQ(terminal.output.substr(terminal.output.size() - tail.size()), tail) << colour;
+    EXPECT_EQ(console.history().back(), "Found" + std::string(44, ' ') + " 1000") << colour;
+  }
 }
 
 TEST(ConsoleTest, Cp437UpperHalfAndControlBytesBecomeGlyphs) {

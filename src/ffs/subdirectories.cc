@@ -61,7 +61,7 @@ void Expansion::expand(const std::string& spec) {
   if (excluded(settings, spec)) return;
   run_.poll();
   Search search;
-  if (run_.fs.find_first(spec, kAttrDirectory, search) != kOk) return;
+  if (run_.fs.find_first_for_walk(spec, search) != kOk) return;
   Console& console = run_.console;
   blank_to_column_78(console);
   console.set_column(10);

@@ -84,6 +84,14 @@ class FileSystem {
   // An empty spec with kAttrDirectory searches "*.*".
   virtual int find_first(std::string_view spec, uint8_t attr, Search& search) = 0;
 
+  // Find first for a walk of the directory tree: the same entries and result
+  // as find_first with kAttrDirectory, but normal files may come without
+  // size, date and identity (only their names and attribute are needed), so
+  // that the host need not look each one up.
+  virtual int find_first_for_walk(std::string_view spec, Search& search) {
+    return find_first(spec, kAttrDirectory, search);
+  }
+
   // Find next: 0 with the next entry current, 18 at the end.
   static int find_next(Search& search);
 

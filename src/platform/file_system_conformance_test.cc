@@ -114,6 +114,28 @@ TEST_P(FileSystemConformanceTest, SearchSeesEightDotThreeNamesUpperCasedInByteOr
   EXPECT_EQ(names(search), (std::vector<std::string>{"B~1", "SUB"}));
 }
 
+TEST_P(FileSystemConformanceTest, WalkSearchSeesWhatADirectorySearchSees) {
+  board_->file("zeta.txt", "z");
+  board_->file("exact.txt", "");
+  board_->file("EXACT.TXT", "");
+  board_->file("long file name.txt", "");
+  board_->dir("sub");
+  board_->dir("Exact.Dir");
+  board_->dir("empty");
+  for (const char* spec : {"D:\\*.*", "D:\\E*.*", "D:\\EMPTY\\*.*", "D:\\NOSUCH\\*.*", "D:\\SUB"}) {
+    Search full, walk;
+    int rc = fs().find_first(spec, kAttrDirectory, full);
+    EXPECT_EQ(fs().find_first_for_walk(spec, walk), rc) << spec;
+    EXPECT_EQ(names(walk), names(full)) << spec;
+    for (size_t i = 0; i < walk.entries.size() && i < full.entries.size(); ++i) {
+      EXPECT_EQ(walk.entries[i].attr, full.entries[i].attr) << spec << " " << i;
+      if (full.entries[i].attr == kAttrDirectory) {
+        EXPECT_EQ(walk.entries[i].inode, full.entries[i].inode) << spec << " " << i;
+      }
+    }
+  }
+}
+
 TEST_P(FileSystemConformanceTest, ResultCodes) {
   board_->dir("empty");
   board_->dir("bbs");

@@ -293,6 +293,14 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
 }
 
 int HostFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
+  return this->search(spec, attr, true, search);
+}
+
+int HostFileSystem::find_first_for_walk(std::string_view spec, Search& search) {
+  return this->search(spec, kAttrDirectory, false, search);
+}
+
+int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_details, Search& search) {
   search = Search{};
   Location location;
   int rc = kOk;
@@ -333,15 +341,25 @@ int HostFileSystem::find_first(std::string_view spec, uint8_t attr, Search& sear
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
     DirEntry entry;
-    if (make_entry(::dirfd(d), e->d_name, name, attr, entry)) found.emplace_back(entry, name);
+    if (!file_details && e->d_type == DT_REG) {
+      entry.name = dos_upper(name);
+      found.emplace_back(std::move(entry), name);
+    } else if (make_entry(::dirfd(d), e->d_name, name, attr, entry)) {
+      found.emplace_back(std::move(entry), name);
+    }
   }
   ::closedir(d);
+  // No two entries rank equal: the host names differ.
   auto rank = [](const std::pair<DirEntry, std::string>& a) {
     return std::make_tuple(std::cref(a.first.name), a.second != a.first.name, std::cref(a.second));
   };
-  std::sort(found.begin(), found.end(),
-            [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
-  for (auto& [entry, host] : found) {
+  std::vector<uint32_t> order(found.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return rank(found[a]) < rank(found[b]); });
+  search.entries.reserve(found.size());
+  for (uint32_t i : order) {
+    DirEntry& entry = found[i].first;
     if (search.entries.empty() || search.entries.back().name != entry.name) {
       search.entries.push_back(std::move(entry));
     }
@@ -353,9 +371,24 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
   file.reset();
   std::string host;
   bool found = false;
-  int rc = resolve(name, host, found);
-  if (rc != kOk) return rc;
-  if (!found && mode == OpenMode::kRead) return kFileNotFound;
+  int rc = kOk;
+  int fd = -1;
+  if (mode == OpenMode::kRead) {
+    // A name that stands on disk as written opens without a lookup of its
+    // components; any other goes the long way.
+    Location location;
+    if (locate(name, location) == kOk && !location.name.empty()) {
+      host = location.root;
+      for (const std::string& dir : location.dirs) host = join(host, dir);
+      host = join(host, location.name);
+      fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+  }
+  if (fd < 0) {
+    rc = resolve(name, host, found);
+    if (rc != kOk) return rc;
+    if (!found && mode == OpenMode::kRead) return kFileNotFound;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::kRead:
@@ -371,7 +404,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
       flags |= O_WRONLY | O_CREAT | O_APPEND;
       break;
   }
-  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0) fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) return dos_code(errno, true);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -524,7 +557,9 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
   for (const auto& [letter, root] : drives_) places.push_back(root);
   std::random_device seed;
   std::mt19937 random(seed());
-  const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  // Upper case, as its DOS path spells it, so that every lookup inside it
+  // finds its components as written.
+  const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   int rc = kPathNotFound;
   for (std::string place : places) {
     if (char* real = ::realpath(place.c_str(), nullptr)) {
@@ -536,7 +571,7 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
     std::string probe;
     if (!dos_path_for(place, probe)) continue;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = "kb";
+      std::string name = "KB";
       for (int i = 0; i < 6; ++i) name += digits[random() % (sizeof digits - 1)];
       std::string existing;
       if (match_component(place, name, existing) == kOk) continue;

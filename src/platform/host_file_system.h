@@ -24,6 +24,7 @@ class HostFileSystem : public FileSystem {
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
   int find_first(std::string_view spec, uint8_t attr, Search& search) override;
+  int find_first_for_walk(std::string_view spec, Search& search) override;
   int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
@@ -57,6 +58,9 @@ class HostFileSystem : public FileSystem {
   };
 
   WorkingDirectory working_directory() const;
+  // find_first; without `file_details` normal files that the directory
+  // listing shows as such are not looked up.
+  int search(std::string_view spec, uint8_t attr, bool file_details, Search& search);
   int locate(std::string_view name, Location& location) const;
   int resolve_directory(const Location& location, std::string& host_dir) const;
   // Resolves the final component: `host` names the existing entry or, when

@@ -28,6 +28,8 @@ class NameTable {
   size_t width() const { return width_; }
   // Appends the name of the next record.
   void add(std::string_view name);
+  // Makes room for `count` names.
+  void reserve(uint32_t count) { names_.reserve(static_cast<size_t>(count) * width_); }
   uint32_t count() const { return count_; }
   // The name of record n; empty when n is not a record.
   std::string_view name(int64_t n) const;

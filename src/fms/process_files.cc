@@ -1,5 +1,6 @@
 #include "fms/process_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,17 @@ struct Entry {
   uint32_t pointer = 0;
   std::string line() const { return name + size + date + description + extra + category; }
 };
+
+// Whether the FMS-number field of a work record reads as `number`, whose
+// three-digit text is `text`: a field of three other digits never does.
+bool reads_as(std::string_view field, std::string_view text, size_t number) {
+  if (field == text) return true;
+  if (field.size() == kFmsNumberWidth &&
+      std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  return field_number(field) == number;
+}
 
 class Merge {
  public:
@@ -184,16 +196,22 @@ void Merge::run() {
   std::string previous;
   bool have_previous = false;
   uint32_t count = work_.count();
-  std::string work;
+  std::string work, name;
+  std::string_view w;
+  const size_t number_offset = layout_.fms_number_offset();
+  const std::string own_number = zero_padded(file_.number, kFmsNumberWidth);
   for (uint32_t i = 1; i <= count; ++i) {
     run_.poll();
-    if (!work_.read(i, work)) break;
-    std::string name = fit(work.substr(0, std::min(work.size(), kEntryNameWidth)), kEntryNameWidth);
+    if (!work_.view(i, w)) break;
+    // Most records belong to other FMS files: they are passed over without
+    // building any text.
+    name.assign(w.substr(0, std::min(w.size(), kEntryNameWidth)));
+    name.resize(kEntryNameWidth, ' ');
     if (have_previous && name == previous) continue;
-    if (field_number(columns(work, layout_.fms_number_offset() + 1, kFmsNumberWidth)) !=
-        file_.number) {
-      continue;
-    }
+    std::string_view number =
+        number_offset < w.size() ? w.substr(number_offset, kFmsNumberWidth) : std::string_view();
+    if (!reads_as(number, own_number, file_.number)) continue;
+    work.assign(w);
     ++processed;
     previous = name;
     have_previous = true;

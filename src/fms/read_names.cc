@@ -9,11 +9,12 @@ namespace kobrix {
 NameTable read_names(Run& run, RecordFile& file, size_t width) {
   NameTable table(width);
   uint32_t n = file.count();
-  std::string record;
+  table.reserve(n);
+  std::string_view record;
   for (uint32_t i = 1; i <= n; ++i) {
     run.poll();
-    if (!file.read(i, record)) record.clear();
-    table.add(std::string_view(record).substr(0, std::min(width, record.size())));
+    file.view(i, record);  // empty when it cannot be read
+    table.add(record.substr(0, std::min(width, record.size())));
   }
   return table;
 }

@@ -1,6 +1,7 @@
 // Directory re-indexing: every work record of a file that an FMS file lists
 // gets that FMS file's number; the last FMS file that lists a name wins.
 #include <string>
+#include <vector>
 
 #include "ffs/ffs_records.h"
 #include "fms/fms_format.h"
@@ -33,13 +34,15 @@ void reindex_directories_phase(Run& run) {
   NameTable names = read_names(run, work_file);
   auto poll = [&run] { run.poll(); };
 
+  // The number each record gets (its FMS file's place; 0: unchanged). The
+  // records are rewritten in one pass at the end, in order.
+  std::vector<size_t> numbers(static_cast<size_t>(work_count) + 1, 0);
   uint32_t processed = 0;
-  std::string line, record;
+  std::string line;
   for (size_t i = 1; i <= s.FMSFILE.size(); ++i) {
     if (s.FMSFILE[i - 1].empty()) continue;
     LineReader lines(run.fs, s.FMSFILE[i - 1]);
     if (!lines.ok()) continue;
-    std::string number = zero_padded(i, kFmsNumberWidth);
     for (;;) {
       run.poll();
       if (!lines.next(line)) break;
@@ -48,10 +51,24 @@ void reindex_directories_phase(Run& run) {
       con.set_column(50);
       con.write_number(processed);
       uint32_t r = name_search(names, line, NameSearch::kReindexing, run.tab_record, poll);
-      if (r == 0 || !work_file.read(r, record) || record.size() < layout.work_length()) continue;
-      record.replace(layout.fms_number_offset(), kFmsNumberWidth, number);
-      run.check(work_file.write(r, record), "Writing " + run.ffs.work_file);
+      if (r != 0 && r <= work_count) numbers[r] = i;
     }
+  }
+  // Records between changed ones are written back as they are, so that the
+  // writes go out in large blocks.
+  uint32_t first = 1;
+  while (first <= work_count && numbers[first] == 0) ++first;
+  uint32_t last = work_count;
+  while (last > first && numbers[last] == 0) --last;
+  std::string record;
+  for (uint32_t r = first; r <= last; ++r) {
+    // A short last record is left as it is.
+    if (!work_file.read(r, record) || record.size() < layout.work_length()) continue;
+    if (numbers[r] != 0) {
+      record.replace(layout.fms_number_offset(), kFmsNumberWidth,
+                     zero_padded(numbers[r], kFmsNumberWidth));
+    }
+    run.check(work_file.write(r, record), "Writing " + run.ffs.work_file);
   }
   run.check(work_file.close(), "Writing " + run.ffs.work_file);
 

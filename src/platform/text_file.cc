@@ -101,7 +101,17 @@ uint32_t RecordFile::count() {
 }
 
 bool RecordFile::read(uint32_t n, std::string& record) {
-  record.clear();
+  std::string_view bytes;
+  if (!view(n, bytes)) {
+    record.clear();
+    return false;
+  }
+  record.assign(bytes);
+  return true;
+}
+
+bool RecordFile::view(uint32_t n, std::string_view& record) {
+  record = {};
   if (file_ == nullptr || n == 0 || length_ == 0) return false;
   uint64_t offset = static_cast<uint64_t>(n - 1) * length_;
   uint64_t end = offset + length_;
@@ -124,7 +134,7 @@ bool RecordFile::read(uint32_t n, std::string& record) {
   }
   size_t from = static_cast<size_t>(offset - read_offset_);
   if (from >= read_length_) return false;
-  record.assign(read_cache_.get() + from, std::min(length_, read_length_ - from));
+  record = std::string_view(read_cache_.get() + from, std::min(length_, read_length_ - from));
   return true;
 }
 

@@ -54,6 +54,9 @@ class RecordFile {
   // Reads record n into `record` (a short last record is returned short);
   // false when n lies beyond the end.
   bool read(uint32_t n, std::string& record);
+  // The same without a copy: `record` points into the read buffer and stays
+  // valid until the next call on this file.
+  bool view(uint32_t n, std::string_view& record);
   // Writes `record` (exactly record_length bytes) as record n.
   int write(uint32_t n, std::string_view record);
   int flush();

@@ -242,6 +242,24 @@ TEST_P(FileSystemConformanceTest, FilesWriteReadAndAppend) {
   EXPECT_EQ(file->size(), 0u);
 }
 
+// One holder at a time, whatever name reaches the file; the file itself is
+// left as it is.
+TEST_P(FileSystemConformanceTest, LockHasOneHolderAtATime) {
+  board_->dir("BBS");
+  board_->file("BBS/KOBRIX.CFG", "cfg");
+  std::unique_ptr<FileLock> first, second;
+  ASSERT_EQ(fs().lock_file("D:\\BBS\\KOBRIX.CFG", first), kOk);
+  EXPECT_EQ(fs().lock_file("d:\\bbs\\kobrix.cfg", second), kLockViolation);
+  EXPECT_EQ(second, nullptr);
+  first.reset();
+  EXPECT_EQ(fs().lock_file("D:/BBS/KOBRIX.CFG", second), kOk);
+  EXPECT_EQ(fs().lock_file("D:\\BBS\\NOSUCH.CFG", first), kFileNotFound);
+  EXPECT_EQ(fs().lock_file("D:\\NOSUCH\\KOBRIX.CFG", first), kPathNotFound);
+  std::string text;
+  EXPECT_EQ(read_whole_file(fs(), "D:\\BBS\\KOBRIX.CFG", text), kOk);
+  EXPECT_EQ(text, "cfg");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemConformanceTest,
                          ::testing::Values("host", "fake"));
 

@@ -46,7 +46,9 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
     EXPECT_EQ(f.run.settings.FMSFORMAT, c.format) << c.name;
     EXPECT_EQ(f.run.fms.srt, c.has_old ? "C:\\BBS\\DIR1.SRT" : "") << c.name;
     EXPECT_FALSE(f.fs.has_file("C:\\BBS\\DIR1.DIR")) << c.name;
-    if (c.contents != "-") EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.BAK"), c.contents) << c.name;
+    if (c.contents != "-") {
+      EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.BAK"), c.contents) << c.name;
+    }
     EXPECT_EQ(f.fs.contents("C:\\BBS\\ALPHA.BAK"), "listing");
     EXPECT_FALSE(f.fs.has_file("C:\\BBS\\ALPHA.TXT"));
     EXPECT_EQ(f.run.current_fms, "C:\\BBS\\DIR1.DIR");
@@ -61,6 +63,17 @@ TEST_F(FmsBackupTest, KeepsTheFileWhenItsBackupCannotBeMade) {
   EXPECT_THROW(back_up_fms_file(run, 1, file), RunStop);
   EXPECT_EQ(fs.contents("C:\\BBS\\DIR1.DIR"), "\\FMS\r\n");
   EXPECT_TRUE(run.fms.backup.empty());  // nothing to restore from
+}
+
+TEST_F(FmsBackupTest, AListingWithTheSameBackupNameLeavesTheFmsBackupAlone) {
+  run.settings.FMSALPHA = "C:\\BBS\\dir1.alp";
+  fs.add_file("C:\\BBS\\DIR1.DIR", "\\FMS\r\n");
+  fs.add_file("C:\\BBS\\DIR1.ALP", "listing\r\n");
+  FmsFile file;
+  back_up_fms_file(run, 1, file);
+  EXPECT_EQ(fs.contents("C:\\BBS\\DIR1.BAK"), "\\FMS\r\n");
+  EXPECT_TRUE(file.has_old);
+  EXPECT_TRUE(run.fms.alpha_backup.empty());
 }
 
 TEST_F(FmsBackupTest, NamesOfTheWorkingFiles) {

@@ -103,10 +103,16 @@ TEST_P(FileSystemConformanceTest, SearchSeesEightDotThreeNamesUpperCasedInByteOr
   EXPECT_EQ(search.entries[3].attr, kAttrDirectory);
   EXPECT_NE(search.entries[3].inode, 0u);
 
-  Search saved = search;
-  int steps = 0;
-  while (FileSystem::find_next(search) == kOk) ++steps;
-  EXPECT_EQ(steps, 4);
+  board_->file("sub/inner.txt", "");
+  Search saved = search, inner;
+  std::vector<std::string> walked;
+  while (FileSystem::find_next(search) == kOk) {
+    walked.push_back(search.current().name);
+    // A second search between the steps of the first leaves it where it was.
+    ASSERT_EQ(fs().find_first("D:\\SUB\\*.*", kAttrNormal, inner), kOk);
+    EXPECT_EQ(names(inner), std::vector<std::string>{"INNER.TXT"});
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"B~1", "EXACT.TXT", "SUB", "ZETA.TXT"}));
   EXPECT_EQ(FileSystem::find_next(search), kNoMoreFiles);
   EXPECT_EQ(saved.current().name, "ALPHA.TXT");
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ class Run {
 
   std::string start_time;   // HH:MM:SS, taken first
   std::string config_name;  // the configuration file as named
+  // Held from the start of the run to its end (see run_kobrix()).
+  std::unique_ptr<FileLock> config_lock;
 
   // FFS hand-over.
   FfsNames ffs;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,28 @@ TEST(RunSequenceTest, EscWhileTheConfigurationIsReadAbortsAfterTheLogfileLine) {
   std::vector<std::string> screen = screen_lines(platform.terminal.output);
   EXPECT_EQ(std::vector<std::string>(screen.end() - 4, screen.end()),
             (std::vector<std::string>{"Scanning", "", "", " \u2261KOBRIX Aborted!\u2261"}));
+}
+
+// While another run holds the configuration file, a run stops at once and
+// touches nothing; once it is released, the next run goes through.
+TEST(RunSequenceTest, SecondRunWithTheSameConfigurationStopsAtOnce) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "LOGFILE C:\\BBS\\RUN.LOG\r\nFILESPEC C:\\FILES\\*.*\r\n");
+  platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+  std::unique_ptr<FileLock> first;
+  ASSERT_EQ(platform.fs.lock_file("c:\\bbs\\kobrix.cfg", first), kOk);
+  EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 1);
+  const char* message = "KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed.";
+  EXPECT_EQ(screen_lines(platform.terminal.output).back(), std::string(" ") + message);
+  EXPECT_EQ(platform.terminal.errors, std::string(message) + "\n");
+  EXPECT_EQ(platform.fs.files(),
+            (std::vector<std::string>{"C:\\BBS\\KOBRIX.CFG", "C:\\FILES\\A.ZIP"}));
+
+  first.reset();
+  EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 0);
+  std::unique_ptr<FileLock> after;
+  EXPECT_EQ(platform.fs.lock_file("C:\\BBS\\KOBRIX.CFG", after), kOk);  // released at the end
 }
 
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {

@@ -25,7 +25,7 @@ void back_up(Run& run, const std::string& file, const std::string& backup) {
     run.fs.delete_file(backup);
     run.fatal("Backing up " + file, rc);
   }
-  run.note_backed_up(file);
+  run.note_backed_up(file, backup);
 }
 
 bool replace_mode(const Settings& settings) {

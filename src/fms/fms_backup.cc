@@ -39,10 +39,11 @@ void copy_and_delete(Run& run, const std::string& name, const std::string& backu
     run.note_created(name);
     return;
   }
+  run.note_backing_up(name);
   int rc = run.fs.copy_file(name, backup);
   if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
   run.check(rc, std::string(kBackingUp) + name);
-  run.note_backed_up(name);
+  run.note_backed_up(name, backup);
   run.fs.delete_file(name);
 }
 

@@ -213,19 +213,31 @@ TEST_F(ProgramTest, SecondRunStopsWhileTheFirstIsGoing) {
   EXPECT_EQ(wait_exit(first), 0) << output("first");
 }
 
-// A run killed outright leaves no lock behind, not even while the sorter it
-// started still runs.
-TEST_F(ProgramTest, KilledRunLeavesNoLock) {
-  block_sorter();
-  pid_t first = start("killed");
+// A run killed outright in the middle of its FMS file leaves no lock
+// behind, not even while the sorter it started still runs, and its run
+// file: the next run puts its backups back first and then gives the board a
+// complete run gives it.
+TEST_F(ProgramTest, KilledRunLeavesNoLockAndIsPutBackByTheNext) {
+  write_config(false);
+  ASSERT_EQ(run("first"), 0) << output("first");
+  ASSERT_EQ(run("second"), 0) << output("second");
+  const Tree complete = without_log_and_backups(tree_of(board() + "/BBS"));
+  write_config(true);
+  block_sorter(3);
+  pid_t killed = start("killed");
   ASSERT_TRUE(sorter_waiting());
-  ::kill(first, SIGKILL);
-  EXPECT_EQ(wait_exit(first), 128 + SIGKILL);
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(wait_exit(killed), 128 + SIGKILL);
+  EXPECT_TRUE(root_.exists("board/BBS/KOBRIX.RUN"));
   write_config(false);
   int code = run("next");
   release_sorter();
-  EXPECT_EQ(errors("next").find("already running"), std::string::npos);
   EXPECT_EQ(code, 0) << output("next");
+  EXPECT_EQ(errors("next"), "");
+  EXPECT_NE(output("next").find("Unfinished Run Found! Restoring its Backups\nRestoring "),
+            std::string::npos)
+      << output("next");
+  EXPECT_EQ(without_log_and_backups(tree_of(board() + "/BBS")), complete);
 }
 
 // A write that fails because the disk is full (the FMS file's .SRT copy

@@ -83,6 +83,7 @@ int start_run(Run& run, std::string_view command_tail) {
 }
 
 void run_phases(Run& run) {
+  run.recover_unfinished_run();
   start_ffs_phase(run);
   date_check_phase(run);
   open_index_files(run);
@@ -108,6 +109,7 @@ void end_run(Run& run) {
   if (!run.ffs.work_file.empty() && run.fs.exists(run.ffs.work_file) == kOk) {
     run.fs.delete_file(run.ffs.work_file);
   }
+  run.finish_run_file();
   std::string elapsed = elapsed_time(run.start_time, time_text(run.clock.now()));
   run.log_always(":", "Elapsed Time: " + elapsed);
   console.set_colour(kBrown);

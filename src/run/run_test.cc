@@ -87,9 +87,9 @@ class AbortTest : public testing::Test {
     run.current_fms = "C:\\BBS\\TWO.DIR";
     run.fms = {"C:\\BBS\\TWO.BAK", "C:\\BBS\\TWO.SRT", "C:\\BBS\\TWO.EXT", "C:\\BBS\\TWO.WRK",
                "C:\\BBS\\ALL.BAK"};
-    for (const char* name : {"C:\\BBS\\FIDX.DEF", "C:\\BBS\\LIDX.DEF", "C:\\BBS\\FIDXT.DEF",
-                             "C:\\BBS\\ONE.DIR", "C:\\BBS\\TWO.DIR", "C:\\BBS\\ALL.DIR"}) {
-      run.note_backed_up(name);
+    for (const char* name : {"FIDX.DEF", "LIDX.DEF", "FIDXT.DEF", "TWO.DIR", "ALL.DIR"}) {
+      std::string file = std::string("C:\\BBS\\") + name;
+      run.note_backed_up(file, file.substr(0, file.size() - 4) + ".BAK");
     }
   }
 
@@ -144,15 +144,20 @@ TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
   EXPECT_NE(log.find("+ 06-15 22:14:03 Restoring C:\\BBS\\LIDX.DEF\r\n"), std::string::npos);
 }
 
+// A run that has taken over no file yet puts nothing back, whatever
+// backups and working files lie around.
 TEST_F(AbortTest, NothingToRestoreBeforeThePhasesBegin) {
-  run.ffs = {};
-  run.fms = {};
-  run.current_fms.clear();
+  kobrix::Run early(platform.platform());
+  early.settings = run.settings;
+  early.log.set_file("C:\\BBS\\RUN.LOG");
   platform.keyboard.keys = {kKeyEsc};
   std::vector<std::string> before = platform.fs.files();
-  EXPECT_EQ(poll_until_stopped(), 255);
-  std::vector<std::string> after = platform.fs.files();
-  EXPECT_EQ(after, before);
+  try {
+    early.poll();
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(early.complete_stop(stop), 255);
+  }
+  EXPECT_EQ(platform.fs.files(), before);
 }
 
 TEST_F(AbortTest, HostFailureShowsLogsRestoresAndEndsWith1) {
@@ -191,7 +196,7 @@ TEST(RunTest, StopPutsBackOnlyWhatTheRunTookOver) {
   }
   run.ffs = {"C:\\BBS\\FIDX.BAK", "C:\\BBS\\LIDX.BAK", "C:\\BBS\\FIDXT.BAK", "C:\\BBS\\FIDX.WRK"};
   run.note_created("C:\\BBS\\FIDX.DEF");
-  run.note_backed_up("C:\\BBS\\FIDXT.DEF");
+  run.note_backed_up("C:\\BBS\\FIDXT.DEF", "C:\\BBS\\FIDXT.BAK");
   try {
     run.fatal("Writing C:\\BBS\\FIDX.DEF", kDiskFull);
   } catch (const RunStop& stop) {

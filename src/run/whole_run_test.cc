@@ -285,7 +285,11 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
         std::string now = at(result, name);
         bool kept = now == at(before, name) || now == at(after, name) ||
                     (name.ends_with("ALL.DIR") && now == at(after, backup_of(name)));
-        if (persistent && !kept) kept = at(result, backup_of(name)) == at(before, name);
+        if (persistent && !kept) {
+          const std::string backup = at(result, backup_of(name));
+          kept = backup == at(before, name) ||
+                 (name.ends_with("ALL.DIR") && backup == at(after, backup_of(name)));
+        }
         EXPECT_TRUE(kept) << name << " holds " << now.substr(0, 200) << "\nbefore "
                           << at(before, name).substr(0, 200) << "\nafter "
                           << at(after, name).substr(0, 200) << "\n, " << where << " code " << code;
@@ -303,7 +307,7 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   std::cerr << points << " fault points\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());
 
 // No working file of a run is left: sorter and extraction files, the .SRT,
 // .EXT and merged-entry files, the FFS work file, scratch directories.

@@ -46,7 +46,9 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
     EXPECT_EQ(f.run.settings.FMSFORMAT, c.format) << c.name;
     EXPECT_EQ(f.run.fms.srt, c.has_old ? "C:\\BBS\\DIR1.SRT" : "") << c.name;
     EXPECT_FALSE(f.fs.has_file("C:\\BBS\\DIR1.DIR")) << c.name;
-    if (c.contents != "-") EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.BAK"), c.contents) << c.name;
+    if (c.contents != "-") {
+      EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.BAK"), c.contents) << c.name;
+    }
     EXPECT_EQ(f.fs.contents("C:\\BBS\\ALPHA.BAK"), "listing");
     EXPECT_FALSE(f.fs.has_file("C:\\BBS\\ALPHA.TXT"));
     EXPECT_EQ(f.run.current_fms, "C:\\BBS\\DIR1.DIR");

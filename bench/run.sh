@@ -12,7 +12,7 @@
 # two sizes.
 set -euo pipefail
 
-build=${1:?usage: bench/run.sh BUILD_DIR [SIZES...]}
+build=$(realpath "${1:?usage: bench/run.sh BUILD_DIR [SIZES...]}")
 shift
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(20000 200000)
@@ -28,8 +28,14 @@ mkdir -p "$work"
 measure() {
   local dir=$1
   shift
-  local out
-  out=$(cd "$dir" && /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1)
+  local out status=0
+  out=$(cd "$dir" && /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "bench: '$*' in $dir failed (exit $status):" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  out=$(tail -n 1 <<<"$out")
   awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' <<<"$out"
 }
 
@@ -41,9 +47,12 @@ for n in "${sizes[@]}"; do
   # Drop what the generator left in the page cache from the comparison: all
   # three measurements run on a warm tree, the baseline first.
   find "$board" -printf '%s %T@ %p\n' >/dev/null
-  read -r bw bc bm < <(measure "$board" sh -c "find . -printf '%s %T@ %p\n' | LC_ALL=C sort > /dev/null")
-  read -r fw fc fm < <(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
-  read -r sw sc sm < <(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
+  res=$(measure "$board" sh -c "find . -printf '%s %T@ %p\n' | LC_ALL=C sort > /dev/null")
+  read -r bw bc bm <<<"$res"
+  res=$(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
+  read -r fw fc fm <<<"$res"
+  res=$(measure "$board/BBS" "$kobrix" --drive "C=$board" KOBRIX.CFG)
+  read -r sw sc sm <<<"$res"
   for run in baseline first second; do
     case $run in
       baseline) w=$bw c=$bc m=$bm ;;

@@ -8,6 +8,7 @@
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
+#include "platform/dos_names.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "run/run.h"
@@ -18,6 +19,25 @@ namespace {
 // The end of the date-added field: a shorter record carries no date.
 constexpr size_t kDateAddedEnd = kDateAddedOffset + kDateAddedWidth;
 constexpr int kCountColumn = 50;
+
+// The FILESPEC entry that a file of the previous index came from: the first
+// whose directory is the file's directory and whose mask takes its name. The
+// file's location number alone is not enough: when an earlier entry found no
+// file, or two entries shared a directory, location numbers and entry
+// positions drift apart, and a file would be aged by another entry's days.
+const FileSpec* offline_entry(const Settings& settings, const std::string& directory,
+                              const std::string& name_field) {
+  const std::string name = trim(name_field);
+  for (const FileSpec& entry : settings.FILESPEC) {
+    const size_t separator = entry.spec.find_last_of("\\:");
+    const std::string mask =
+        separator == std::string::npos ? entry.spec : entry.spec.substr(separator + 1);
+    if (split_path_copy(entry.spec, true).directory == directory && matches_wildcard(mask, name)) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
 
 std::vector<std::string> read_backup_directories(Run& run) {
   std::vector<std::string> directories;
@@ -134,19 +154,19 @@ void date_check_phase(Run& run) {
     if (record.size() < kDateAddedEnd) continue;
     const int64_t location =
         round_half_even(text_to_number(record.substr(kLocationOffset, kLocationWidth)));
-    if (location < 1 || static_cast<size_t>(location) > settings.FILESPEC.size()) continue;
-    const FileSpec& entry = settings.FILESPEC[location - 1];
-    if (entry.offline_path.empty()) continue;
-
+    if (location < 1 || static_cast<size_t>(location) > directories.size()) continue;
     const std::string name = record.substr(kNameOffset, kNameWidth);
+    const FileSpec* found = offline_entry(settings, directories[location - 1], name);
+    if (found == nullptr || found->offline_path.empty()) continue;
+    const FileSpec& entry = *found;
+
     const float added = file_day(record);
     const float days = static_cast<float>(text_to_number(entry.offline_days));
     if (added + days < today) {
       console.set_colour(kBlinkWhite);
       console.write("MOVING");
       console.set_colour(kYellow);
-      const std::string directory =
-          static_cast<size_t>(location) <= directories.size() ? directories[location - 1] : "";
+      const std::string& directory = directories[location - 1];
       run.log_detail("#", "Moving Old File " + directory + strip_trailing(name, ' '));
       if (plain_file_name(name)) {
         std::string problem = move_old_file(run, directory + name, entry.offline_path);

@@ -151,6 +151,21 @@ TEST_F(DateCheckTest, OnlyRecordsOfAnEntryWithAnOfflinePathAreJudged) {
   EXPECT_EQ(fs_.files().size(), 5u);  // the two, the two backups, the log
 }
 
+TEST_F(DateCheckTest, FilesAreAgedByTheEntryOfTheirOwnDirectory) {
+  // C:\EMPTY found nothing in the previous run, so C:\FILES got location 1
+  // while its entry is the second: the file still gets C:\FILES's 30 days,
+  // and the entry at position 1 (no offline path) does not keep it online.
+  run_.settings.FILESPEC = {{"C:\\EMPTY\\*.*", "", ""},
+                            {"C:\\FILES\\*.ZIP", "C:\\OLD\\", "30"},
+                            {"C:\\KEEP\\*.*", "C:\\OLD\\", "5"}};
+  index({{"OLD.ZIP", 31}, {"NEW.ZIP", 10}, {"README.TXT", 400}});
+  date_check_phase(run_);
+  EXPECT_TRUE(fs_.has_file("C:\\OLD\\OLD.ZIP"));
+  EXPECT_TRUE(fs_.has_file("C:\\FILES\\NEW.ZIP"));
+  // No entry takes README.TXT (the mask is *.ZIP): it is never aged.
+  EXPECT_TRUE(fs_.has_file("C:\\FILES\\README.TXT"));
+}
+
 TEST_F(DateCheckTest, RunsOnlyInRfmStyleWithOfflineEntriesAndAPreviousIndex) {
   struct Case {
     const char* what;

@@ -173,7 +173,11 @@ void Analysis::run() {
       take_main_line(std::move(line), false);
     }
   }
-  // Date layout: lines after the last main line belong to no entry.
+  // A backup that cannot be read to its end would lose the entries after the
+  // failure.
+  run_.check(backup_->result(), "Reading " + run_.fms.backup);
+  // In the top layout the last main line takes the lines below it; in the
+  // date layout lines after the last main line belong to no entry.
   if (held_) finish_entry(*std::move(held_), pending_);
   pending_.clear();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -442,6 +443,17 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
        {"@1"},
        "0000000001"},
       {"no extension: no command", "GAME", zip, "New", false, "", "Old", {}, "0000000000"},
+      // A name that would redirect the archiver's output is not put on a command line.
+      {"a name with >", "A>B.ZIP", zip, "New", false, "", "Old", {}, "0000000000"},
+      {"an empty ZIPCOMMAND runs nothing",
+       "EMPTY.ZIP",
+       zip,
+       "New",
+       false,
+       "",
+       "Old",
+       {},
+       "0000000000"},
       {"another extension: not looked at",
        "GAME.TXT",
        zip,
@@ -457,6 +469,7 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
     b.run.settings.fileid_set = true;
     b.run.settings.FILEID = "FILE_ID.DIZ";
     b.on_disk({{c.name, c.archive}});
+    if (c.name == "EMPTY.ZIP") b.run.settings.ZIPCOMMAND = " ";
     b.extracts(c.diz);
     if (c.diz.empty()) b.p.runner.action = nullptr;
     Lines lines;
@@ -481,6 +494,22 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
     EXPECT_EQ(b.p.runner.lines, c.command.empty() ? Lines{} : Lines{c.command}) << c.what;
     EXPECT_FALSE(b.scratch_left()) << c.what;
   }
+}
+
+TEST(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
+  Board b;
+  b.run.settings.fileid_set = true;
+  b.run.settings.FILEID = "FILE_ID.DIZ";
+  b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
+  std::string diz = "Desc\r\n";
+  for (int k = 0; k < 250; ++k) diz += std::string(80, 'a') + "\r\n";
+  b.extracts(diz);
+  b.backup({fit("\\FMS", 82), main_line("GAME.ZIP", "Old")});
+  b.analyse();
+  Lines ext = b.ext();
+  ASSERT_EQ(ext.size(), 1u + kMaxEntryLines);
+  EXPECT_EQ(ext[1], built_line(std::string(74, 'a')) + "000000");
+  EXPECT_EQ(b.srt(), (Lines{main_line("GAME.ZIP", "Desc") + "0199000001"}));
 }
 
 TEST(AnalysisTest, WithTheBuiltInArchivers) {
@@ -522,6 +551,59 @@ TEST(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
   EXPECT_THROW(b.analyse(), RunStop);
   EXPECT_EQ(b.p.runner.lines.size(), 1u);
   EXPECT_FALSE(b.scratch_left());
+}
+
+// Any bytes in the FMS file, the description files and the pictures, and odd
+// widths: the working files keep their fixed record lengths.
+TEST(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
+  std::mt19937 random(1994);
+  auto bytes = [&](size_t n, std::string_view alphabet) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k) out += alphabet[random() % alphabet.size()];
+    return out;
+  };
+  const std::string any = [] {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += char(c);
+    return all;
+  }();
+  const int lengths[] = {1, 20, 33, 34, 40, 82, 130};
+  for (int round = 0; round < 150; ++round) {
+    Board b;
+    b.run.settings.GIF = random() % 2;
+    b.run.settings.fileid_set = true;
+    b.run.settings.FILEID = "FILE_ID.DIZ";
+    b.run.settings.KEEPEXTENDED = random() % 4 == 0;
+    b.run.settings.FMSFORMAT = random() % 3 == 0 ? "\\FMS TOP" : "";
+    b.run.settings.FMSEXTRA = int(random() % 3) * 3 - 1;
+    b.run.settings.FMSCATLEN = int(random() % 4);
+    int length = lengths[random() % std::size(lengths)];
+    b.file.line_length = length;
+    b.builtin_archivers();
+    std::map<std::string, std::string> disk;
+    Lines lines;
+    for (int k = 0; k < 12; ++k) {
+      std::string name = "F" + std::to_string(k) +
+                         (k % 3 == 0   ? ".GIF"
+                          : k % 3 == 1 ? ".ZIP"
+                                       : ".ARC");
+      std::string diz = bytes(random() % 3000, random() % 2 ? any : " >ab\r\n");
+      disk[name] = k % 3 == 0   ? bytes(random() % 16, any)
+                   : k % 3 == 1 ? stored_zip({{"FILE_ID.DIZ", diz}})
+                                : stored_arc({{"FILE_ID.DIZ", diz}});
+      std::string line = random() % 3 ? fit(name, 13) + bytes(size_t(length), "( ab") : " x";
+      lines.push_back(fit(line, size_t(length)));
+    }
+    b.on_disk(disk);
+    b.backup(lines);
+    b.analyse();
+    std::string srt = b.p.fs.contents(b.run.fms.srt);
+    std::string ext = b.p.fs.contents(b.run.fms.ext);
+    ASSERT_EQ(srt.size() % srt_record_length(size_t(length)), 0u) << "round " << round;
+    ASSERT_EQ(ext.size() % ext_record_length(size_t(length)), 0u) << "round " << round;
+    for (const std::string& r : crlf_lines(ext)) ASSERT_EQ(r.size(), size_t(length) + 6);
+    ASSERT_FALSE(b.scratch_left());
+  }
 }
 
 TEST(AnalysisTest, Helpers) {

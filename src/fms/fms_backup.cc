@@ -62,8 +62,13 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
 
   if (!s.FMSALPHA.empty()) {
     show_backing_up(run, s.FMSALPHA);
-    copy_and_delete(run, s.FMSALPHA, names.alpha_backup);
-    run.fms.alpha_backup = names.alpha_backup;
+    // A listing whose backup name is the FMS file's (FILES.DIR and FILES.ALP
+    // in one directory) is not backed up: its copy would replace the backup
+    // that the FMS file is rebuilt from. The listing is written anew anyway.
+    if (!same_file(run.fs, names.alpha_backup, names.backup)) {
+      copy_and_delete(run, s.FMSALPHA, names.alpha_backup);
+      run.fms.alpha_backup = names.alpha_backup;
+    }
   }
 
   file.line_length = new_line_length(s);

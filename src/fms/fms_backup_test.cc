@@ -65,6 +65,17 @@ TEST_F(FmsBackupTest, KeepsTheFileWhenItsBackupCannotBeMade) {
   EXPECT_TRUE(run.fms.backup.empty());  // nothing to restore from
 }
 
+TEST_F(FmsBackupTest, AListingWithTheSameBackupNameLeavesTheFmsBackupAlone) {
+  run.settings.FMSALPHA = "C:\\BBS\\dir1.alp";
+  fs.add_file("C:\\BBS\\DIR1.DIR", "\\FMS\r\n");
+  fs.add_file("C:\\BBS\\DIR1.ALP", "listing\r\n");
+  FmsFile file;
+  back_up_fms_file(run, 1, file);
+  EXPECT_EQ(fs.contents("C:\\BBS\\DIR1.BAK"), "\\FMS\r\n");
+  EXPECT_TRUE(file.has_old);
+  EXPECT_TRUE(run.fms.alpha_backup.empty());
+}
+
 TEST_F(FmsBackupTest, NamesOfTheWorkingFiles) {
   FmsNames plain = fms_names(run, "C:\\BBS\\DIR1.DIR");
   EXPECT_EQ(plain.backup, "C:\\BBS\\DIR1.BAK");

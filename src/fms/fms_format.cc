@@ -62,6 +62,13 @@ std::string fms_number_text(size_t number) {
   return buf;
 }
 
+bool same_file(FileSystem& fs, std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  if (upper(a) == upper(b)) return true;
+  std::string host = fs.host_path(a);
+  return !host.empty() && host == fs.host_path(b);
+}
+
 FmsNames fms_names(Run& run, std::string_view fms_file) {
   const Settings& s = run.settings;
   FmsNames names;
@@ -71,15 +78,7 @@ FmsNames fms_names(Run& run, std::string_view fms_file) {
   names.srt = work_dir + own.base + ".SRT";
   names.ext = work_dir + own.base + ".EXT";
   names.wrk = work_dir + own.base + ".WRK";
-  const std::string& ffs_work = run.ffs.work_file;
-  if (!ffs_work.empty()) {
-    bool same = upper(names.wrk) == upper(ffs_work);
-    if (!same) {
-      std::string a = run.fs.host_path(names.wrk);
-      same = !a.empty() && a == run.fs.host_path(ffs_work);
-    }
-    if (same) names.wrk = work_dir + own.base + ".MRG";
-  }
+  if (same_file(run.fs, names.wrk, run.ffs.work_file)) names.wrk = work_dir + own.base + ".MRG";
   if (!s.FMSALPHA.empty()) {
     PathParts alpha = split_path_copy(s.FMSALPHA, true);
     names.alpha_backup = alpha.directory + alpha.base + ".BAK";

@@ -52,6 +52,10 @@ void apply_header_check(std::string_view first_line, std::string& fms_format);
 // The FMS-file number as three digits: 1 gives "001".
 std::string fms_number_text(size_t number);
 
+// Whether two DOS names name the same file (equal without regard to case, or
+// the same host path).
+bool same_file(FileSystem& fs, std::string_view a, std::string_view b);
+
 // The names of the files that go with an FMS file: backup (own directory),
 // .SRT, .EXT and merged-entry file (WORKDIR or own directory), and the
 // listing's backup when FMSALPHA is set. The merged-entry file takes the

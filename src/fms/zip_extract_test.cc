@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,17 +12,23 @@
 namespace kobrix {
 namespace {
 
-using test::ZipMemberSpec;
+using test::ZipTestMember;
 
 // Archives written by the early DOS zip programs (shrunk, reduced, imploded)
-// are kept outside the repository beside the working trees.
+// are not part of the repository; they sit in a fixtures/zip-legacy folder of
+// a directory beside the checkout (or beside its parent, for a worktree).
 std::string legacy_fixture(const std::string& file) {
-  for (const char* up : {"/../shared/fixtures/zip-legacy/", "/../../shared/fixtures/zip-legacy/"}) {
-    std::ifstream in(std::string(KOBRIX_SOURCE_DIR) + up + file, std::ios::binary);
-    if (in) {
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      return bytes.str();
+  namespace fs = std::filesystem;
+  fs::path source(KOBRIX_SOURCE_DIR);
+  for (const fs::path& base : {source.parent_path(), source.parent_path().parent_path()}) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+      std::ifstream in(entry.path() / "fixtures" / "zip-legacy" / file, std::ios::binary);
+      if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+      }
     }
   }
   return "";
@@ -154,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, ZipRoundTripTest, testing::ValuesIn(kRoundTrip
 
 struct Refusal {
   const char* label;
-  ZipMemberSpec member;
+  ZipTestMember member;
   bool with_directory;
   ExtractStatus status;
 };
@@ -162,12 +169,12 @@ struct Refusal {
 TEST(ZipExtractTest, RefusesWhatItCannotExtractSafely) {
   std::string text = "Best BBS door of 1993\r\n";
   std::string big(kMaxMemberSize + 1, 'x');
-  ZipMemberSpec bad_crc{"FILE_ID.DIZ", 0, text, text};
+  ZipTestMember bad_crc{"FILE_ID.DIZ", 0, text, text};
   bad_crc.packed[0] = 'b';
-  ZipMemberSpec short_data{"FILE_ID.DIZ", 8, test::zip_deflate(text), text};
+  ZipTestMember short_data{"FILE_ID.DIZ", 8, test::zip_deflate(text), text};
   short_data.packed.pop_back();
-  ZipMemberSpec wrong_size{"FILE_ID.DIZ", 0, text + "!", text};
-  ZipMemberSpec descriptor{"FILE_ID.DIZ", 0, text, text, 8};
+  ZipTestMember wrong_size{"FILE_ID.DIZ", 0, text + "!", text};
+  ZipTestMember descriptor{"FILE_ID.DIZ", 0, text, text, 8};
   const Refusal cases[] = {
       {"too large",
        {"FILE_ID.DIZ", 8, test::zip_deflate(big), big},

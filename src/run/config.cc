@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "run/config_keywords.h"
 #include "run/filespec.h"
 
 namespace kobrix {
@@ -153,6 +154,12 @@ bool matches(std::string_view line, std::string_view keyword) {
 }
 
 }  // namespace
+
+std::vector<std::string> configuration_keywords() {
+  std::vector<std::string> names;
+  for (const Keyword& keyword : kKeywords) names.push_back(trim(keyword.name));
+  return names;
+}
 
 void append_limited(Run& run, std::vector<std::string>& list, std::string value,
                     std::string_view keyword) {

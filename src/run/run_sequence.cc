@@ -9,7 +9,6 @@
 //                                   per-file steps with their own conditions
 #include "run/run_sequence.h"
 
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -27,13 +26,6 @@ namespace {
 
 constexpr std::string_view kDefaultConfig = "KOBRIX.CFG";
 
-std::string clock_time(Clock& clock) {
-  DateTime t = clock.now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
-  return text;
-}
-
 std::string configuration_name(std::string_view tail) {
   size_t start = tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return std::string(kDefaultConfig);
@@ -44,7 +36,7 @@ std::string configuration_name(std::string_view tail) {
 // cannot be opened (the message is shown).
 bool start_run(Run& run, std::string_view command_tail) {
   Console& console = run.console;
-  run.start_time = clock_time(run.clock);
+  run.start_time = time_text(run.clock.now());
   run.settings = Settings{};
   show_banner_and_splash(console);
   console.blank_lines(2);
@@ -100,7 +92,7 @@ void end_run(Run& run) {
   if (!run.ffs.work_file.empty() && run.fs.exists(run.ffs.work_file) == kOk) {
     run.fs.delete_file(run.ffs.work_file);
   }
-  std::string elapsed = elapsed_time(run.start_time, clock_time(run.clock));
+  std::string elapsed = elapsed_time(run.start_time, time_text(run.clock.now()));
   run.log_always(":", "Elapsed Time: " + elapsed);
   console.set_colour(kBrown);
   console.write("Elapsed Time: ");

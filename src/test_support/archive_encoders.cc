@@ -456,9 +456,9 @@ std::string zip_deflate(std::string_view data) {
   return out;
 }
 
-std::string zip_archive(const std::vector<ZipMemberSpec>& members, bool with_directory) {
+std::string zip_archive(const std::vector<ZipTestMember>& members, bool with_directory) {
   std::string out, directory;
-  for (const ZipMemberSpec& m : members) {
+  for (const ZipTestMember& m : members) {
     uint32_t crc =
         static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(m.original.data()),
                                     static_cast<uInt>(m.original.size())));

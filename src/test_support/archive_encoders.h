@@ -39,7 +39,7 @@ std::string zip_reduce(std::string_view data, int factor);
 // Raw deflate by zlib.
 std::string zip_deflate(std::string_view data);
 
-struct ZipMemberSpec {
+struct ZipTestMember {
   std::string name;
   int method = 0;
   std::string packed;    // the member's data as stored
@@ -48,7 +48,7 @@ struct ZipMemberSpec {
 };
 // A ZIP archive of local headers and data, followed by a central directory
 // unless `with_directory` is false.
-std::string zip_archive(const std::vector<ZipMemberSpec>& members, bool with_directory = true);
+std::string zip_archive(const std::vector<ZipTestMember>& members, bool with_directory = true);
 
 // Text of about `size` bytes from a fixed word list and seed, with some
 // runs of equal bytes and 0x90 bytes mixed in.

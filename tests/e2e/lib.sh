@@ -36,7 +36,8 @@ prepare_and_run() {
   read -r -a args <<<"$line"
 
   set +e
-  (cd "$cwd" && TZ=UTC timeout 120 faketime -f "$date" "$BINARY" "${args[@]}" \
+  # NO_FAKE_STAT: the clock is faked, the files keep their own dates.
+  (cd "$cwd" && TZ=UTC NO_FAKE_STAT=1 timeout 120 faketime -f "$date" "$BINARY" "${args[@]}" \
     </dev/null >"$WORK/screen.txt" 2>"$WORK/stderr.txt")
   EXIT_CODE=$?
   set -e

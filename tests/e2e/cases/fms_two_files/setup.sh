@@ -1,0 +1,4 @@
+touch -d '2026-03-01 10:00' FILES/X.ZIP
+touch -d '2026-04-01 10:00' FILES/Y.ZIP
+touch -d '2026-05-01 10:00' FILES/Z.ZIP
+touch -d '2026-06-01 10:00' FILES/NEW.ZIP

@@ -31,8 +31,12 @@ for target in "${targets[@]}"; do
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/findings"
   cp fuzz/corpus/"$target"/* "$dir/corpus/"
-  if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log" 2>&1; then
+  dict=fuzz/$target.dict
+  case $target in zip_extract | archive_listing | fms_analysis) dict=fuzz/archive.dict ;; esac
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    -artifact_prefix="$dir/findings/")
+  [ -f "$dict" ] && options+=(-dict="$dict")
+  if "$build/fuzz/${target}_fuzzer" "${options[@]}" "$dir/corpus" >"$dir/log" 2>&1; then
     result=ok
   else
     result=FAILED

@@ -36,6 +36,7 @@ Run::Run(Platform platform)
       runner(platform.runner),
       clock(platform.clock),
       keyboard(platform.keyboard),
+      terminal(platform.terminal),
       console(platform.terminal, platform.clock),
       log(platform.fs, platform.clock) {}
 
@@ -60,14 +61,18 @@ void Run::abort() {
   throw RunStop(255);
 }
 
-void Run::run_command(std::string_view command_line, const std::string& current_directory) {
+int Run::run_command(std::string_view command_line, const std::string& current_directory) {
   CommandOptions options;
   options.workdir = settings.WORKDIR;
   options.noswap = settings.NOSWAP;
   options.use_ems = settings.USEEMS;
   options.use_xms = settings.USEXMS;
   options.current_directory = current_directory;
-  runner.run(command_line, options);
+  return runner.run(command_line, options);
+}
+
+void Run::run_sorter(const std::string& file, std::string_view options) {
+  check(run_command(settings.SORTER + " " + file + " " + std::string(options)), "Sorting " + file);
 }
 
 void Run::fatal(std::string_view what, int result_code) {
@@ -77,6 +82,7 @@ void Run::fatal(std::string_view what, int result_code) {
   console.write(" " + message + " ");
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);
+  terminal.write_error_line(message);
   log_always("!", message);
   pending_stop_ = PendingStop::kFatal;
   throw RunStop(1);
@@ -116,22 +122,32 @@ int Run::complete_stop(const RunStop& stop) {
   return stop.exit_code();
 }
 
+// The working files go first: on a full disk their space lets the copies
+// back succeed.
 void Run::restore_backups() {
+  if (!current_fms.empty()) {
+    delete_if_exists(fms.srt);
+    delete_if_exists(fms.ext);
+    delete_if_exists(fms.wrk);
+  }
+  delete_if_exists(ffs.work_file);
   restore_file(settings.NAMEFILE, ffs.name_backup);
   restore_file(settings.LOCATIONFILE, ffs.location_backup);
   restore_file(settings.TABFILE, ffs.tab_backup);
   if (!current_fms.empty()) {
     restore_file(current_fms, fms.backup);
     restore_file(settings.FMSALPHA, fms.alpha_backup);
-    delete_if_exists(fms.srt);
-    delete_if_exists(fms.ext);
-    delete_if_exists(fms.wrk);
   }
-  delete_if_exists(ffs.work_file);
 }
 
 void Run::restore_file(const std::string& file, const std::string& backup) {
-  if (file.empty() || backup.empty() || fs.exists(backup) != kOk) return;
+  auto taken = taken_over_.find(file);
+  if (file.empty() || taken == taken_over_.end()) return;
+  if (!taken->second) {
+    delete_if_exists(file);
+    return;
+  }
+  if (backup.empty() || fs.exists(backup) != kOk) return;
   log_detail("+", "Restoring " + file);
   console.set_colour(kBrown);
   console.write("Restoring ");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +64,7 @@ class Run {
   CommandRunner& runner;
   Clock& clock;
   Keyboard& keyboard;
+  Terminal& terminal;  // the console's device; its error stream carries the stop messages
   Console console;
   Log log;
   Settings settings;
@@ -97,14 +99,31 @@ class Run {
   // therefore keep their open files in locals, never in the Run.
   [[noreturn]] void abort();
 
-  // Runs an external or built-in command with the run's command options.
-  // `current_directory` stands for the command's current directory (DOS path
-  // ending in "\"; empty for the working directory).
-  void run_command(std::string_view command_line, const std::string& current_directory = {});
+  // Runs an external or built-in command with the run's command options and
+  // returns the runner's result (CommandRunner::run). `current_directory`
+  // stands for the command's current directory (DOS path ending in "\";
+  // empty for the working directory).
+  int run_command(std::string_view command_line, const std::string& current_directory = {});
+
+  // Runs the sorter ("SORTER FILE OPTIONS"). A sorter that cannot be started
+  // or a built-in one that fails (a full disk) stops the run with fatal():
+  // the steps after a sort rely on its order, and merging an unsorted file
+  // would drop entries and their descriptions.
+  void run_sorter(const std::string& file, std::string_view options);
+
+  // Kept by the steps that back up a board file before they change it (the
+  // index files, each FMS file, the listing): note_backed_up() once the
+  // backup is complete, note_created() when there was no file to back up. A
+  // stop puts back only the files named so: a backup left by an earlier run
+  // or a half-made one is never copied over a file, and a file the run
+  // created is deleted, so that the board is as it was before the run.
+  void note_backed_up(const std::string& file) { taken_over_[file] = true; }
+  void note_created(const std::string& file) { taken_over_[file] = false; }
 
   // A host failure the run cannot go on from (a write that fails, a full
-  // disk): message on screen and "!" log line at once, then RunStop(1); the
-  // backups are put back as on Esc by complete_stop().
+  // disk): message on screen, on the error stream and as "!" log line at
+  // once, then RunStop(1); the backups are put back as on Esc by
+  // complete_stop().
   [[noreturn]] void fatal(std::string_view what, int result_code);
   // fatal() unless result_code is 0.
   void check(int result_code, std::string_view what) {
@@ -127,6 +146,7 @@ class Run {
   void delete_if_exists(const std::string& name);
 
   PendingStop pending_stop_ = PendingStop::kNone;
+  std::map<std::string, bool> taken_over_;  // file -> it existed (was backed up)
 };
 
 }  // namespace kobrix

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +257,58 @@ TEST_F(ProgramTest, FullDiskStopsTheRunAndPutsTheFilesBack) {
   EXPECT_NE(output("full").find(message), std::string::npos);
   std::string log = tree_of(board() + "/BBS")["KOBRIX.LOG"];
   EXPECT_NE(log.find(" " + message + "\r\n"), std::string::npos) << log;
+}
+
+// A really full disk: the board on a small tmpfs of its own (in a mount
+// namespace; skipped where that cannot be made), filled but for a few
+// kilobytes, more on each try, until a run gets through. Every run that
+// fails ends with exit code 1 and its message on standard error, and leaves
+// the index and the listings as they were; the failures come at several
+// points of the run.
+TEST_F(ProgramTest, FullFileSystem) {
+  std::string listing;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "F" + std::to_string(1000 + i) + ".ZIP";
+    root_.write("board/FILES/" + name, "x");
+    listing += fms_line(name, "Description of file " + std::to_string(i));
+  }
+  root_.write("board/BBS/ONE.DIR", listing);
+  write_config(false);
+  ASSERT_EQ(run("first"), 0) << output("first");
+  const Tree before = without_log_and_backups(tree_of(board() + "/BBS"));
+  root_.mkdir("mnt");
+  root_.write("tools/onfull.sh",
+              "set -u\n"
+              "mount -t tmpfs -o size=8m none \"$1\" || exit 99\n"
+              "cp -a \"$2/.\" \"$1/\"\n"
+              "fill=$(( $(df -k --output=avail \"$1\" | tail -1) - $4 ))\n"
+              "[ $fill -le 0 ] || fallocate -l ${fill}KiB \"$1/FILLER\"\n"
+              "\"$5\" --drive \"C=$1\" 'C:\\BBS\\KOBRIX.CFG' >\"$3/out\" 2>\"$3/err\"\n"
+              "echo $? >\"$3/rc\"\n"
+              "rm -rf \"$3/BBS\"; cp -a \"$1/BBS\" \"$3/\"\n");
+  std::set<std::string> failures;
+  int free_kb = 0;
+  for (;; free_kb = free_kb * 3 / 2 + 8) {
+    ASSERT_LT(free_kb, 8192);
+    std::string command = "unshare -m sh " + (root_ / "tools/onfull.sh") + " " + (root_ / "mnt") +
+                          " " + board() + " " + (root_ / "io") + " " + std::to_string(free_kb) +
+                          " " + KOBRIX_BINARY + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    if (!root_.exists("io/rc")) GTEST_SKIP() << "no tmpfs in a mount namespace here";
+    int code = std::stoi(root_.read("io/rc"));
+    ::unlink((root_ / "io/rc").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << free_kb;
+    if (code == 0) break;
+    std::string where = std::to_string(free_kb) + " KiB free";
+    ASSERT_EQ(code, 1) << where << ": " << root_.read("io/out");
+    std::string error = root_.read("io/err");
+    EXPECT_TRUE(error.starts_with("kobrix: ") && (error.ends_with(" failed (disk full)!\n") ||
+                                                  error.ends_with(" failed (short write)!\n")))
+        << where << ": " << error;
+    failures.insert(error);
+    EXPECT_EQ(without_log_and_backups(tree_of(root_ / "io/BBS")), before) << where;
+  }
+  EXPECT_GE(failures.size(), 3u) << free_kb;
 }
 
 }  // namespace

@@ -304,7 +304,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
     }
   }
   EXPECT_GT(points, 100);
-  std::cerr << points << " fault points\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());

@@ -2,12 +2,13 @@
 #   make demo   installs what is missing, builds, runs kobrix on the bundled demo board
 #   make test   installs what is missing, builds, runs every test
 #   make install  builds, installs kobrix and its manual pages under $(DESTDIR)$(PREFIX)
+#   make fuzz   builds the fuzz targets (clang) and runs each for FUZZ_SECONDS
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean
+.PHONY: all deps build test demo bench install clean fuzz
 
 all: build
 
@@ -32,6 +33,12 @@ bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j $(JOBS) --target kobrix make_board
 	bash bench/run.sh build-release $(BENCH_SIZES)
+
+# Fuzzing with libFuzzer, ASan and UBSan; FUZZ_TARGETS="qsort config" runs only those.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: deps
+	JOBS=$(JOBS) bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 install: build
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/share/man/man5

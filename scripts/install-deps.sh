@@ -3,7 +3,8 @@
 # Only packages that are missing are installed; nothing happens when all are there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev zlib1g-dev faketime time groff-base)
+packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev zlib1g-dev faketime time groff-base
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

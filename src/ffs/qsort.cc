@@ -131,26 +131,21 @@ std::string temporary_name(const std::string& name) {
 
 int qsort_command(FileSystem& fs, const std::vector<std::string>& args,
                   const std::string& current_directory) {
-  if (args.empty()) return 1;
+  if (args.empty()) return kGeneralFailure;
   std::string name = args[0];
   if (!current_directory.empty() && is_relative(name)) name = current_directory + name;
   std::string options;
   for (size_t i = 1; i < args.size(); ++i) options += args[i] + " ";
 
   std::string data;
-  if (read_whole_file(fs, name, data) != kOk) return 2;
-  if (qsort_lines(data, options, nullptr) != 0) return 1;
+  if (int rc = read_whole_file(fs, name, data); rc != kOk) return rc;
+  if (qsort_lines(data, options, nullptr) != 0) return kGeneralFailure;
 
   std::string temp = temporary_name(name);
-  if (write_whole_file(fs, temp, data) != kOk) {
-    fs.delete_file(temp);
-    return 3;
-  }
-  if (fs.rename_file(temp, name) != kOk) {
-    fs.delete_file(temp);
-    return 4;
-  }
-  return 0;
+  int rc = write_whole_file(fs, temp, data);
+  if (rc == kOk) rc = fs.rename_file(temp, name);
+  if (rc != kOk) fs.delete_file(temp);
+  return rc;
 }
 
 int qsort_lines(std::string& data, std::string_view options, std::string* error) {

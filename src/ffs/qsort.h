@@ -25,8 +25,8 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
 // The command "QSORT FILE [OPTIONS]" (`args` are its words after the
 // program): reads FILE, sorts it and replaces it through a temporary file
 // beside it, so a failure never loses the file. A relative FILE is taken in
-// `current_directory` when that is set. Returns 0, or non-zero with FILE
-// unchanged.
+// `current_directory` when that is set. Returns 0, or with FILE unchanged the
+// result code of the read, write or rename that failed, 31 for a bad option.
 int qsort_command(FileSystem& fs, const std::vector<std::string>& args,
                   const std::string& current_directory);
 

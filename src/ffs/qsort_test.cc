@@ -87,9 +87,9 @@ TEST(QsortCommand, FailuresLeaveTheFileAsItWas) {
   TempDirectory dir;
   dir.write("LIST", "B\r\nA\r\n");
   HostFileSystem fs({{'D', dir.path()}});
-  EXPECT_NE(qsort_command(fs, {}, ""), 0);
-  EXPECT_NE(qsort_command(fs, {"D:\\MISSING"}, ""), 0);
-  EXPECT_NE(qsort_command(fs, {"D:\\LIST", "/Q"}, ""), 0);
+  EXPECT_EQ(qsort_command(fs, {}, ""), kGeneralFailure);
+  EXPECT_EQ(qsort_command(fs, {"D:\\MISSING"}, ""), kFileNotFound);
+  EXPECT_EQ(qsort_command(fs, {"D:\\LIST", "/Q"}, ""), kGeneralFailure);
   EXPECT_EQ(dir.read("LIST"), "B\r\nA\r\n");
 }
 

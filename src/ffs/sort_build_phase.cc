@@ -39,11 +39,11 @@ void sort_files(Run& run) {
   console.blank_lines(1);
 
   if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) {
-    run.run_command(settings.SORTER + " " + run.ffs.name_backup + " " + settings.ALPHASORT);
+    run.run_sorter(run.ffs.name_backup, settings.ALPHASORT);
     console.blank_lines(2);
   }
   if (run.fs.exists(run.ffs.work_file) == kOk) {
-    run.run_command(settings.SORTER + " " + run.ffs.work_file + " " + settings.ALPHASORT);
+    run.run_sorter(run.ffs.work_file, settings.ALPHASORT);
     console.blank_lines(1);
   }
 }

@@ -12,14 +12,20 @@ bool exists(Run& run, const std::string& name) {
 }
 
 // Copies an index file to its backup. A backup that cannot be made ends the
-// run before the file is touched: the partial backup is removed first, so
-// the restore leaves the file as it is.
+// run before the file is touched: the partial backup is removed, and the
+// restore leaves the file as it is. A file that does not exist is one the
+// run creates (a stop deletes it again).
 void back_up(Run& run, const std::string& file, const std::string& backup) {
+  if (!exists(run, file)) {
+    if (!file.empty()) run.note_created(file);
+    return;
+  }
   int rc = run.fs.copy_file(file, backup);
   if (rc != kOk) {
     run.fs.delete_file(backup);
     run.fatal("Backing up " + file, rc);
   }
+  run.note_backed_up(file, backup);
 }
 
 bool replace_mode(const Settings& settings) {
@@ -53,14 +59,12 @@ void start_ffs_phase(Run& run) {
 
   if (exists(run, run.ffs.name_backup)) fs.delete_file(run.ffs.name_backup);
   if (exists(run, run.ffs.work_file)) fs.delete_file(run.ffs.work_file);
-  if (exists(run, settings.NAMEFILE)) back_up(run, settings.NAMEFILE, run.ffs.name_backup);
+  back_up(run, settings.NAMEFILE, run.ffs.name_backup);
 
   if (!run.ffs.location_backup.empty()) fs.delete_file(run.ffs.location_backup);
-  if (exists(run, settings.LOCATIONFILE)) {
-    back_up(run, settings.LOCATIONFILE, run.ffs.location_backup);
-  }
+  back_up(run, settings.LOCATIONFILE, run.ffs.location_backup);
   if (!run.ffs.tab_backup.empty()) fs.delete_file(run.ffs.tab_backup);
-  if (exists(run, settings.TABFILE)) back_up(run, settings.TABFILE, run.ffs.tab_backup);
+  back_up(run, settings.TABFILE, run.ffs.tab_backup);
 
   if (replace_mode(settings)) {
     for (const std::string* file :

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "platform/fake_command_runner.h"
 #include "platform/fake_file_system.h"
 #include "platform/host_command_runner.h"
@@ -125,6 +128,48 @@ TEST(ArchiveCommandsHostTest, ExtractsIntoAScratchDirectoryOnTheHost) {
   EXPECT_EQ(read_whole_file(fs, options.current_directory + "FILE_ID.DIZ", extracted), kOk);
   EXPECT_EQ(extracted, kText);
   fs.remove_scratch_directory(options.current_directory);
+}
+
+// Archives made by arc and Info-ZIP zip (tests/fixtures/archives/
+// make_fixtures.sh), one member per method they write, extracted through the
+// commands as the analysis runs them; a PAK archive has the ARC headers under
+// another name.
+TEST(ArchiveCommandsHostTest, ExtractsEveryMethodOfArchivesMadeByArcAndZip) {
+  const std::string fixtures = KOBRIX_SOURCE_DIR "/tests/fixtures/archives";
+  TempDirectory dir;
+  std::filesystem::copy_file(fixtures + "/SQUASHED.ARC", dir / "SQUASHED.PAK");
+  HostFileSystem fs({{'C', fixtures}, {'D', dir.path()}});
+  BuiltinRegistry registry;
+  register_archive_commands(registry);
+  HostCommandRunner runner(fs, registry);
+  struct Case {
+    const char* command;
+    const char* member;  // also the name of the original beside the archive
+  };
+  const Case cases[] = {
+      {"PKXARC C:\\METHODS.ARC", "RANDOM.BIN"},   // stored
+      {"PKXARC C:\\METHODS.ARC", "RUNS.DAT"},     // packed
+      {"PKXARC C:\\METHODS.ARC", "SKEW.TXT"},     // squeezed
+      {"PKXARC C:\\METHODS.ARC", "TEXT.TXT"},     // crunched
+      {"PKXARC C:\\METHODS", "MIXED.DAT"},        // crunched, the table cleared
+      {"PKXARC C:\\SQUASHED.ARC", "text.txt"},    // squashed
+      {"PKUNPAK D:\\SQUASHED", "MIXED.DAT"},      // squashed, the table cleared
+      {"PKUNZIP C:\\METHODS.ZIP", "RANDOM.BIN"},  // stored
+      {"PKUNZIP C:\\METHODS", "MIXED.DAT"},       // deflated
+  };
+  for (const Case& c : cases) {
+    CommandOptions options;
+    ASSERT_EQ(fs.make_scratch_directory(options.current_directory), kOk);
+    runner.run(std::string(c.command) + " " + c.member + " > nul", options);
+    EXPECT_EQ(runner.last_status(), 0) << c.command << " " << c.member;
+    std::string extracted, original;
+    std::string name = c.member;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(read_whole_file(fs, options.current_directory + name, extracted), kOk) << name;
+    ASSERT_EQ(read_whole_file(fs, "C:\\" + name, original), kOk) << name;
+    EXPECT_EQ(extracted, original) << c.command << " " << name;
+    fs.remove_scratch_directory(options.current_directory);
+  }
 }
 
 }  // namespace

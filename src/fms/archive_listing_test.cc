@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/host_file_system.h"
 #include "test_support/archive_encoders.h"
 #include "test_support/temp_directory.h"
@@ -132,6 +135,32 @@ TEST(ArchiveListingTest, AnyBytesEndTheWalkWithoutOverreading) {
     for (ArchiveFormat format : {ArchiveFormat::kZip, ArchiveFormat::kArcStyle}) {
       EXPECT_LE(list_archive_members(bytes, format, "*.*").size(), bytes.size() / 25 + 1);
     }
+  }
+}
+
+// Archives made by arc and Info-ZIP zip (tests/fixtures/archives), members of
+// every method they write, walked header by header.
+TEST(ArchiveListingTest, ListsArchivesMadeByArcAndZip) {
+  struct Case {
+    const char* file;
+    ArchiveFormat format;
+    Names names;
+  };
+  const Case cases[] = {
+      {"METHODS.ARC",
+       ArchiveFormat::kArcStyle,
+       {"MIXED.DAT", "RANDOM.BIN", "RUNS.DAT", "SKEW.TXT", "TEXT.TXT"}},
+      {"SQUASHED.ARC", ArchiveFormat::kArcStyle, {"MIXED.DAT", "TEXT.TXT"}},
+      {"METHODS.ZIP",
+       ArchiveFormat::kZip,
+       {"RANDOM.BIN", "RUNS.DAT", "SKEW.TXT", "TEXT.TXT", "MIXED.DAT"}},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(KOBRIX_SOURCE_DIR "/tests/fixtures/archives/") + c.file,
+                     std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(list_archive_members(bytes.str(), c.format, "*.*"), c.names) << c.file;
   }
 }
 

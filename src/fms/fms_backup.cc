@@ -32,12 +32,18 @@ void show_backing_up(Run& run, const std::string& name) {
 }
 
 // Copies `name` to `backup` and deletes it once the copy is complete. A file
-// that does not exist leaves an existing backup as it is.
+// that does not exist leaves an existing backup as it is; the run creates it
+// (a stop deletes it again).
 void copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
-  if (run.fs.exists(name) != kOk) return;
+  if (run.fs.exists(name) != kOk) {
+    run.note_created(name);
+    return;
+  }
+  run.note_backing_up(name);
   int rc = run.fs.copy_file(name, backup);
   if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
   run.check(rc, std::string(kBackingUp) + name);
+  run.note_backed_up(name, backup);
   run.fs.delete_file(name);
 }
 

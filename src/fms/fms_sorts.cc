@@ -22,13 +22,13 @@ void heading(Run& run, std::string_view title, const std::string& fms_name) {
 
 void sort_by_name(Run& run, const FmsFile& file) {
   heading(run, "Sorting ", file.name);
-  run.run_command(run.settings.SORTER + " " + run.fms.srt + " " + run.settings.ALPHASORT);
+  run.run_sorter(run.fms.srt, run.settings.ALPHASORT);
   run.console.blank_lines(1);
 }
 
 void sort_by_date(Run& run, const FmsFile& file) {
   heading(run, "Date Sorting ", file.name);
-  run.run_command(run.settings.SORTER + " " + run.fms.wrk + " " + run.settings.DATESORT);
+  run.run_sorter(run.fms.wrk, run.settings.DATESORT);
   run.console.blank_lines(2);
 }
 

@@ -32,7 +32,7 @@ void re_sort(Run& run) {
   con.write_line(s.NAMEFILE);
   con.set_colour(kLightGrey, kBlack);
   con.blank_lines(1);
-  run.run_command(s.SORTER + " " + run.ffs.work_file + " " + s.ALPHASORT);
+  run.run_sorter(run.ffs.work_file, s.ALPHASORT);
   con.blank_lines(2);
 }
 

@@ -28,8 +28,8 @@ struct CommandOptions {
 struct CommandLine {
   std::string program;
   std::vector<std::string> arguments;
-  std::string input;         // "< FILE"
-  std::string output;        // "> FILE" or ">> FILE"
+  std::string input;   // "< FILE"
+  std::string output;  // "> FILE" or ">> FILE"
   bool append_output = false;
 };
 
@@ -46,9 +46,11 @@ using BuiltinCommand = std::function<int(FileSystem& fs, const std::vector<std::
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  // Runs the command line and returns when it has finished. Its exit status
-  // is not examined by the callers.
-  virtual void run(std::string_view command_line, const CommandOptions& options) = 0;
+  // Runs the command line and returns when it has finished: 0 when the
+  // command ran (an external program's exit status is not examined), a
+  // built-in command's own non-zero result code when it failed, 2 when the
+  // program cannot be found and 31 when it cannot be started.
+  virtual int run(std::string_view command_line, const CommandOptions& options) = 0;
 };
 
 // The built-in commands by upper-case name ("QSORT", "PKUNZIP", ...).

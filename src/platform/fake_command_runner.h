@@ -17,17 +17,16 @@ class FakeCommandRunner : public CommandRunner {
   explicit FakeCommandRunner(FileSystem& fs, const BuiltinRegistry* builtins = nullptr)
       : fs_(fs), builtins_(builtins) {}
 
-  void run(std::string_view command_line, const CommandOptions& given) override {
+  // A built-in's result; 0 for any other program.
+  int run(std::string_view command_line, const CommandOptions& given) override {
     lines.emplace_back(command_line);
     options.push_back(given);
     CommandLine command = parse_command_line(command_line);
     const BuiltinCommand* builtin =
         builtins_ != nullptr ? builtins_->find(command.program) : nullptr;
-    if (builtin != nullptr) {
-      (*builtin)(fs_, command.arguments, given.current_directory);
-    } else if (action) {
-      action(command, given);
-    }
+    if (builtin != nullptr) return (*builtin)(fs_, command.arguments, given.current_directory);
+    if (action) action(command, given);
+    return 0;
   }
 
   std::vector<std::string> lines;

@@ -442,6 +442,39 @@ int FakeFileSystem::rename_file(std::string_view from, std::string_view to) {
   return kOk;
 }
 
+namespace {
+
+class FakeFileLock : public FileLock {
+ public:
+  FakeFileLock(std::shared_ptr<std::set<std::string>> locks, std::string key)
+      : locks_(std::move(locks)), key_(std::move(key)) {}
+  ~FakeFileLock() override { locks_->erase(key_); }
+
+ private:
+  std::shared_ptr<std::set<std::string>> locks_;
+  std::string key_;
+};
+
+}  // namespace
+
+int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
+  lock.reset();
+  Location location;
+  int rc = locate(name, location);
+  if (rc == kOk && location.name.empty()) rc = kPathNotFound;
+  Node* dir = nullptr;
+  if (rc == kOk) rc = walk(location, dir);
+  if (rc != kOk) return rc;
+  Node* node = child(dir, location.name);
+  if (node == nullptr) return kFileNotFound;
+  if (node->directory) return kAccessDenied;
+  std::string key = key_of(location);
+  if (auto it = open_faults_.find(key); it != open_faults_.end()) return it->second;
+  if (!locks_->insert(key).second) return kLockViolation;
+  lock = std::make_unique<FakeFileLock>(locks_, key);
+  return kOk;
+}
+
 int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
   Node* root = drives_.at(current_drive_).get();
   for (;;) {

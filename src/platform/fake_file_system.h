@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class FakeFileSystem : public FileSystem {
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
+  // A lock per file (by its canonical name), held until the lock object goes.
+  int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;
   char current_drive() override { return current_drive_; }
   std::string current_directory() override;
   int make_scratch_directory(std::string& dos_path) override;
@@ -89,6 +92,7 @@ class FakeFileSystem : public FileSystem {
   DateTime now_;
   std::map<std::string, int> write_faults_;
   std::map<std::string, int> open_faults_;
+  std::shared_ptr<std::set<std::string>> locks_ = std::make_shared<std::set<std::string>>();
   int fail_at_ = 0;
   int fail_code_ = 0;
   bool fail_persistent_ = false;

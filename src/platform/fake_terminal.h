@@ -16,10 +16,15 @@ class FakeTerminal : public Terminal {
   bool colour() override { return has_colour; }
   void write(std::string_view text) override { output.append(text); }
   void flush() override { ++flushes; }
+  void write_error_line(std::string_view text) override {
+    errors.append(text);
+    errors += '\n';
+  }
 
   bool is_interactive;
   bool has_colour;
   std::string output;
+  std::string errors;  // the error stream
   int flushes = 0;
 };
 

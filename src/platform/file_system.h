@@ -20,6 +20,7 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteProtected = 19;  // read-only file system
 inline constexpr int kGeneralFailure = 31;  // any other host error
+inline constexpr int kLockViolation = 33;   // lock_file: another holder has the lock
 inline constexpr int kDiskFull = 39;
 inline constexpr int kCopyShortWrite = -1;  // copy: fewer bytes written than read
 inline constexpr int kCopyNoSource = -2;    // copy: empty source name
@@ -71,6 +72,13 @@ class File {
   virtual int close() = 0;
 };
 
+// An advisory lock taken by FileSystem::lock_file. It is released when the
+// object is destroyed, and by the host when the process ends in any way.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -106,6 +114,12 @@ class FileSystem {
   virtual int delete_file(std::string_view name) = 0;
   // Renames a file, replacing an existing destination.
   virtual int rename_file(std::string_view from, std::string_view to) = 0;
+
+  // Takes an exclusive advisory lock on the existing file `name` without
+  // waiting and without changing the file. 33 when another holder (another
+  // process, or another lock of this one) has it; the file's own result
+  // codes when it cannot be opened; 31 when the host cannot lock it.
+  virtual int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) = 0;
 
   // The current drive letter ("A"-"Z") and the current directory of the
   // current drive without drive and leading "\" (empty at the root).

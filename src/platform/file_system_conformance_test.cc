@@ -103,10 +103,16 @@ TEST_P(FileSystemConformanceTest, SearchSeesEightDotThreeNamesUpperCasedInByteOr
   EXPECT_EQ(search.entries[3].attr, kAttrDirectory);
   EXPECT_NE(search.entries[3].inode, 0u);
 
-  Search saved = search;
-  int steps = 0;
-  while (FileSystem::find_next(search) == kOk) ++steps;
-  EXPECT_EQ(steps, 4);
+  board_->file("sub/inner.txt", "");
+  Search saved = search, inner;
+  std::vector<std::string> walked;
+  while (FileSystem::find_next(search) == kOk) {
+    walked.push_back(search.current().name);
+    // A second search between the steps of the first leaves it where it was.
+    ASSERT_EQ(fs().find_first("D:\\SUB\\*.*", kAttrNormal, inner), kOk);
+    EXPECT_EQ(names(inner), std::vector<std::string>{"INNER.TXT"});
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"B~1", "EXACT.TXT", "SUB", "ZETA.TXT"}));
   EXPECT_EQ(FileSystem::find_next(search), kNoMoreFiles);
   EXPECT_EQ(saved.current().name, "ALPHA.TXT");
 
@@ -262,6 +268,24 @@ TEST_P(FileSystemConformanceTest, FilesWriteReadAndAppend) {
   EXPECT_EQ(text, "ONE\r\ntwo\r\n");
   ASSERT_EQ(fs().open("D:\\LOG.TXT", OpenMode::kCreate, file), kOk);
   EXPECT_EQ(file->size(), 0u);
+}
+
+// One holder at a time, whatever name reaches the file; the file itself is
+// left as it is.
+TEST_P(FileSystemConformanceTest, LockHasOneHolderAtATime) {
+  board_->dir("BBS");
+  board_->file("BBS/KOBRIX.CFG", "cfg");
+  std::unique_ptr<FileLock> first, second;
+  ASSERT_EQ(fs().lock_file("D:\\BBS\\KOBRIX.CFG", first), kOk);
+  EXPECT_EQ(fs().lock_file("d:\\bbs\\kobrix.cfg", second), kLockViolation);
+  EXPECT_EQ(second, nullptr);
+  first.reset();
+  EXPECT_EQ(fs().lock_file("D:/BBS/KOBRIX.CFG", second), kOk);
+  EXPECT_EQ(fs().lock_file("D:\\BBS\\NOSUCH.CFG", first), kFileNotFound);
+  EXPECT_EQ(fs().lock_file("D:\\NOSUCH\\KOBRIX.CFG", first), kPathNotFound);
+  std::string text;
+  EXPECT_EQ(read_whole_file(fs(), "D:\\BBS\\KOBRIX.CFG", text), kOk);
+  EXPECT_EQ(text, "cfg");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemConformanceTest,

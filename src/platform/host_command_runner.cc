@@ -79,10 +79,10 @@ std::string HostCommandRunner::find_program(const std::string& program) {
   return {};
 }
 
-void HostCommandRunner::run(std::string_view command_line, const CommandOptions& options) {
+int HostCommandRunner::run(std::string_view command_line, const CommandOptions& options) {
   last_status_ = -1;
   CommandLine command = parse_command_line(command_line);
-  if (command.program.empty()) return;
+  if (command.program.empty()) return kFileNotFound;
 
   if (const BuiltinCommand* builtin = builtins_.find(command.program)) {
     // The redirection target is created as the command interpreter would;
@@ -91,11 +91,11 @@ void HostCommandRunner::run(std::string_view command_line, const CommandOptions&
       write_whole_file(fs_, command.output, "");
     }
     last_status_ = (*builtin)(fs_, command.arguments, options.current_directory);
-    return;
+    return last_status_;
   }
 
   std::string program = find_program(command.program);
-  if (program.empty()) return;
+  if (program.empty()) return kFileNotFound;
   std::vector<std::string> words = {program};
   for (const std::string& argument : command.arguments) words.push_back(host_word(argument));
   std::vector<char*> argv;
@@ -147,6 +147,7 @@ void HostCommandRunner::run(std::string_view command_line, const CommandOptions&
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return last_status_ < 0 ? kGeneralFailure : kOk;
 }
 
 }  // namespace kobrix

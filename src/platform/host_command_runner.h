@@ -16,7 +16,7 @@ class HostCommandRunner : public CommandRunner {
  public:
   HostCommandRunner(FileSystem& fs, BuiltinRegistry builtins);
 
-  void run(std::string_view command_line, const CommandOptions& options) override;
+  int run(std::string_view command_line, const CommandOptions& options) override;
 
   // The exit status of the last command (a built-in's result, a program's
   // exit code, 128 + signal), or -1 when it could not be started.

@@ -47,18 +47,21 @@ TEST_F(HostCommandRunnerTest, ProgramsGetHostPathsAndRedirections) {
   options.current_directory = "D:\\SUB\\";
   runner.run("touch NEW.TXT", options);
   EXPECT_TRUE(dir_.exists("Sub/NEW.TXT"));
-  // A program that does not exist leaves no trace.
-  runner.run("NO-SUCH-PROGRAM-XYZ D:\\OUT.TXT", {});
+  // A program that does not exist leaves no trace but its result; a program's
+  // own failure is not examined.
+  EXPECT_EQ(runner.run("NO-SUCH-PROGRAM-XYZ D:\\OUT.TXT", {}), kFileNotFound);
   EXPECT_EQ(runner.last_status(), -1);
-  runner.run("cat D:\\NODIR\\X.TXT < D:\\NODIR\\IN.TXT", {});
+  EXPECT_EQ(runner.run("cat D:\\NODIR\\X.TXT < D:\\NODIR\\IN.TXT", {}), kGeneralFailure);
   EXPECT_EQ(runner.last_status(), -1);
+  EXPECT_EQ(runner.run("cat D:\\NODIR\\X.TXT", {}), kOk);
+  EXPECT_EQ(runner.last_status(), 1);
 }
 
 TEST_F(HostCommandRunnerTest, BuiltinsRunInsideTheProcess) {
   HostCommandRunner runner(fs_, builtins_);
   CommandOptions options;
   options.current_directory = "D:\\SCRATCH\\";
-  runner.run("C:\\UTIL\\qsort.exe D:\\FIDX.WRK  /30:2 > NUL", options);
+  EXPECT_EQ(runner.run("C:\\UTIL\\qsort.exe D:\\FIDX.WRK  /30:2 > NUL", options), 7);
   EXPECT_EQ(runner.last_status(), 7);
   EXPECT_EQ(seen_, (std::vector<std::string>{"D:\\FIDX.WRK", "/30:2"}));
   EXPECT_EQ(seen_directory_, "D:\\SCRATCH\\");

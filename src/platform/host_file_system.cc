@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -488,6 +489,42 @@ int HostFileSystem::delete_file(std::string_view name) {
   struct stat st;
   if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
   return ::unlink(host.c_str()) == 0 ? kOk : dos_code(errno, true);
+}
+
+namespace {
+
+// flock() on a descriptor of the file: the kernel drops the lock when the
+// descriptor is closed, which also happens when the process dies. The
+// descriptor is not inherited by the commands the run starts, so a command
+// that outlives a killed run cannot keep the lock.
+class HostFileLock : public FileLock {
+ public:
+  explicit HostFileLock(int fd) : fd_(fd) {}
+  ~HostFileLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int HostFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
+  lock.reset();
+  std::string host;
+  bool found = false;
+  int rc = resolve(name, host, found);
+  if (rc != kOk) return rc;
+  if (!found) return kFileNotFound;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return dos_code(errno, true);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? kLockViolation : kGeneralFailure;
+  }
+  lock = std::make_unique<HostFileLock>(fd);
+  return kOk;
 }
 
 int HostFileSystem::rename_file(std::string_view from, std::string_view to) {

@@ -29,6 +29,8 @@ class HostFileSystem : public FileSystem {
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
+  // flock() on the file, held through a descriptor of its own.
+  int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;
   char current_drive() override;
   std::string current_directory() override;
   // The scratch directory is made under /tmp when a drive reaches it, else in

@@ -6,10 +6,25 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kobrix {
 
-HostTerminal::HostTerminal(int fd) : fd_(fd) {
+namespace {
+
+void write_all(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t r = ::write(fd, text.data() + done, text.size() - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;  // nowhere to show it; the run goes on
+    done += static_cast<size_t>(r);
+  }
+}
+
+}  // namespace
+
+HostTerminal::HostTerminal(int fd, int error_fd) : fd_(fd), error_fd_(error_fd) {
   // A reader that has gone away (a closed pipe) must not kill the run.
   std::signal(SIGPIPE, SIG_IGN);
   interactive_ = ::isatty(fd) == 1;
@@ -30,14 +45,12 @@ void HostTerminal::write(std::string_view text) {
 }
 
 void HostTerminal::flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t r = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;  // nowhere to show it; the run goes on
-    done += static_cast<size_t>(r);
-  }
+  write_all(fd_, buffer_);
   buffer_.clear();
+}
+
+void HostTerminal::write_error_line(std::string_view text) {
+  write_all(error_fd_, "kobrix: " + std::string(text) + "\n");
 }
 
 }  // namespace kobrix

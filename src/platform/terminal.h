@@ -17,6 +17,9 @@ class Terminal {
   // Writes UTF-8 text (with escape sequences in interactive mode).
   virtual void write(std::string_view text) = 0;
   virtual void flush() = 0;
+  // Writes one line of plain text to the error stream (standard error), for
+  // the messages a caller that reads only that stream must get.
+  virtual void write_error_line(std::string_view text) = 0;
 };
 
 }  // namespace kobrix

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "run/console.h"
 #include "run/log.h"
+#include "run/restore_plan.h"
 #include "run/settings.h"
 
 namespace kobrix {
@@ -63,12 +67,15 @@ class Run {
   CommandRunner& runner;
   Clock& clock;
   Keyboard& keyboard;
+  Terminal& terminal;  // the console's device; its error stream carries the stop messages
   Console console;
   Log log;
   Settings settings;
 
   std::string start_time;   // HH:MM:SS, taken first
   std::string config_name;  // the configuration file as named
+  // Held from the start of the run to its end (see run_kobrix()).
+  std::unique_ptr<FileLock> config_lock;
 
   // FFS hand-over.
   FfsNames ffs;
@@ -97,14 +104,53 @@ class Run {
   // therefore keep their open files in locals, never in the Run.
   [[noreturn]] void abort();
 
-  // Runs an external or built-in command with the run's command options.
-  // `current_directory` stands for the command's current directory (DOS path
-  // ending in "\"; empty for the working directory).
-  void run_command(std::string_view command_line, const std::string& current_directory = {});
+  // Runs an external or built-in command with the run's command options and
+  // returns the runner's result (CommandRunner::run). `current_directory`
+  // stands for the command's current directory (DOS path ending in "\";
+  // empty for the working directory).
+  int run_command(std::string_view command_line, const std::string& current_directory = {});
+
+  // Runs the sorter ("SORTER FILE OPTIONS"). A sorter that cannot be started
+  // or a built-in one that fails (a full disk) stops the run with fatal():
+  // the steps after a sort rely on its order, and merging an unsorted file
+  // would drop entries and their descriptions.
+  void run_sorter(const std::string& file, std::string_view options);
+
+  // Kept by the steps that back up a board file before they change it (the
+  // index files, each FMS file, the listing): note_backed_up() once the
+  // backup is complete, note_created() when there was no file to back up. A
+  // stop puts back only the files named so: a backup left by an earlier run
+  // or a half-made one is never copied over a file, and a file the run
+  // created is deleted, so that the board is as it was before the run.
+  // Each call saves what a stop would do in the run file (restore_plan.h)
+  // of the configuration file before the step changes the file; a run file
+  // that cannot be written stops the run (fatal()). Steps run without a
+  // configuration file name keep no run file.
+  void note_backed_up(const std::string& file, const std::string& backup);
+  void note_created(const std::string& file);
+  // Called before a file the run has already taken over is backed up again
+  // (the listing, once per FMS file): until note_backed_up() a stop leaves
+  // it as it is, since its backup is being replaced.
+  void note_backing_up(const std::string& file);
+
+  // What a stop would do now: delete the working files, then restore the
+  // index files, the current FMS file and the listing (or delete them, when
+  // the run created them), in this order.
+  std::vector<RestoreStep> restore_plan() const;
+
+  // Called before the first phase: when the run file of an earlier run is
+  // there, that run did not finish its restore (or was killed), and its
+  // files are put back now, before this run backs anything up. A restore
+  // that fails stops the run (fatal()) and leaves the run file for the next.
+  void recover_unfinished_run();
+
+  // Removes the run file at the end of a run; called by the run's end.
+  void finish_run_file();
 
   // A host failure the run cannot go on from (a write that fails, a full
-  // disk): message on screen and "!" log line at once, then RunStop(1); the
-  // backups are put back as on Esc by complete_stop().
+  // disk): message on screen, on the error stream and as "!" log line at
+  // once, then RunStop(1); the backups are put back as on Esc by
+  // complete_stop().
   [[noreturn]] void fatal(std::string_view what, int result_code);
   // fatal() unless result_code is 0.
   void check(int result_code, std::string_view what) {
@@ -122,11 +168,16 @@ class Run {
 
  private:
   enum class PendingStop { kNone, kAbort, kFatal };
-  void restore_backups();
-  void restore_file(const std::string& file, const std::string& backup);
-  void delete_if_exists(const std::string& name);
+  // Performs `steps`; returns 0 when every one worked, else the first
+  // failure's result code, with `what` naming it.
+  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr);
+  void change_taken_over(const std::string& file, const std::optional<std::string>& backup);
+  int save_run_file(std::string& what);
+  int delete_if_exists(const std::string& name);
 
   PendingStop pending_stop_ = PendingStop::kNone;
+  std::map<std::string, std::string> taken_over_;  // file -> its backup; empty when created
+  bool run_file_written_ = false;                  // the run file is this run's
 };
 
 }  // namespace kobrix

@@ -32,9 +32,18 @@ std::string configuration_name(std::string_view tail) {
   return upper(tail.substr(start));
 }
 
-// Start steps up to the summary. Returns false when the configuration file
-// cannot be opened (the message is shown).
-bool start_run(Run& run, std::string_view command_tail) {
+// Shows a stop before the run began on its own line in white on red.
+void show_refusal(Console& console, const std::string& message) {
+  console.blank_lines(1);
+  console.set_colour(kWhite, kRed);
+  console.write(message);
+  console.set_colour(kLightGrey, kBlack);
+  console.blank_lines(1);
+}
+
+// Start steps up to the summary. Returns the exit code when the run cannot
+// begin (the message is shown), -1 when it goes on.
+int start_run(Run& run, std::string_view command_tail) {
   Console& console = run.console;
   run.start_time = time_text(run.clock.now());
   run.settings = Settings{};
@@ -47,12 +56,19 @@ bool start_run(Run& run, std::string_view command_tail) {
 
   LineReader reader(run.fs, run.config_name);
   if (!reader.ok()) {
-    console.blank_lines(1);
-    console.set_colour(kWhite, kRed);
-    console.write(" Bad or Missing configuration file " + run.config_name + "!");
-    console.set_colour(kLightGrey, kBlack);
-    console.blank_lines(1);
-    return false;
+    show_refusal(console, " Bad or Missing configuration file " + run.config_name + "!");
+    return 255;
+  }
+  // One run per configuration file at a time: a second one would take the
+  // first one's files for the state before the run. A file system that
+  // cannot lock at all does not keep the run from going on.
+  if (run.fs.lock_file(run.config_name, run.config_lock) == kLockViolation) {
+    reader.close();
+    std::string message =
+        "KOBRIX is already running with " + run.config_name + "! Nothing was changed.";
+    show_refusal(console, " " + message);
+    run.terminal.write_error_line(message);
+    return 1;
   }
   read_configuration(run, reader);
   reader.close();
@@ -63,10 +79,11 @@ bool start_run(Run& run, std::string_view command_tail) {
   derive_settings(run);
   add_own_file_exclusions(run);
   show_configuration_summary(run);
-  return true;
+  return -1;
 }
 
 void run_phases(Run& run) {
+  run.recover_unfinished_run();
   start_ffs_phase(run);
   date_check_phase(run);
   open_index_files(run);
@@ -92,6 +109,7 @@ void end_run(Run& run) {
   if (!run.ffs.work_file.empty() && run.fs.exists(run.ffs.work_file) == kOk) {
     run.fs.delete_file(run.ffs.work_file);
   }
+  run.finish_run_file();
   std::string elapsed = elapsed_time(run.start_time, time_text(run.clock.now()));
   run.log_always(":", "Elapsed Time: " + elapsed);
   console.set_colour(kBrown);
@@ -111,9 +129,9 @@ void end_run(Run& run) {
 int run_kobrix(Platform platform, std::string_view command_tail) {
   Run run(platform);
   try {
-    if (!start_run(run, command_tail)) {
+    if (int code = start_run(run, command_tail); code >= 0) {
       run.console.finish();
-      return 255;
+      return code;
     }
     run_phases(run);
     end_run(run);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ffs/qsort.h"
 #include "run/test_run.h"
 
 namespace kobrix {
@@ -79,6 +78,28 @@ TEST(RunSequenceTest, EscWhileTheConfigurationIsReadAbortsAfterTheLogfileLine) {
             (std::vector<std::string>{"Scanning", "", "", " \u2261KOBRIX Aborted!\u2261"}));
 }
 
+// While another run holds the configuration file, a run stops at once and
+// touches nothing; once it is released, the next run goes through.
+TEST(RunSequenceTest, SecondRunWithTheSameConfigurationStopsAtOnce) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "LOGFILE C:\\BBS\\RUN.LOG\r\nFILESPEC C:\\FILES\\*.*\r\n");
+  platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+  std::unique_ptr<FileLock> first;
+  ASSERT_EQ(platform.fs.lock_file("c:\\bbs\\kobrix.cfg", first), kOk);
+  EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 1);
+  const char* message = "KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed.";
+  EXPECT_EQ(screen_lines(platform.terminal.output).back(), std::string(" ") + message);
+  EXPECT_EQ(platform.terminal.errors, std::string(message) + "\n");
+  EXPECT_EQ(platform.fs.files(),
+            (std::vector<std::string>{"C:\\BBS\\KOBRIX.CFG", "C:\\FILES\\A.ZIP"}));
+
+  first.reset();
+  EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 0);
+  std::unique_ptr<FileLock> after;
+  EXPECT_EQ(platform.fs.lock_file("C:\\BBS\\KOBRIX.CFG", after), kOk);  // released at the end
+}
+
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   struct StepClock : FakeClock {
     DateTime now() override {
@@ -96,119 +117,6 @@ TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   EXPECT_EQ(run_kobrix(stepped, "C:\\KOBRIX.CFG"), 0);
   EXPECT_TRUE(contains(screen_lines(platform.terminal.output), "Elapsed Time: 00:00:20"));
 }
-
-// A small board: an old index, an FMS file, three files in two directories.
-const std::map<std::string, std::string> kBoard = {
-    {"C:\\BBS\\KOBRIX.CFG",
-     "NAMEFILE C:\\BBS\\FIDX.DEF\r\nLOCATIONFILE C:\\BBS\\LIDX.DEF\r\n"
-     "TABFILE C:\\BBS\\FIDXT.DEF\r\nFILESPEC C:\\FILES\\*.* /S\r\n"
-     "FMSFILE C:\\BBS\\ONE.DIR\r\nFMSMISSING Gone\r\n"},
-    {"C:\\BBS\\FIDX.DEF", "old name file\r\n"},
-    {"C:\\BBS\\LIDX.DEF", "old location file\r\n"},
-    {"C:\\BBS\\FIDXT.DEF", "old tab file"},
-    {"C:\\BBS\\ONE.DIR", std::string("B.TXT", 5) + std::string(77, ' ') + "\r\n"},
-    {"C:\\FILES\\A.ZIP", "a"},
-    {"C:\\FILES\\SUB\\B.TXT", "b"},
-    {"C:\\FILES\\SUB\\C.TXT", "c"},
-};
-
-// The precious files of kBoard: what the run rewrites and must put back.
-const char* const kPrecious[] = {"C:\\BBS\\FIDX.DEF", "C:\\BBS\\LIDX.DEF", "C:\\BBS\\FIDXT.DEF",
-                                 "C:\\BBS\\ONE.DIR"};
-
-// Esc at every poll of a whole run, one run per poll: wherever the run
-// stops, the index files and the FMS file read as before the run, and no
-// working file is left. Run once on a fresh board and once with the backups
-// an earlier run left, which must never be put back by this run's abort.
-class EscAtAnyPollTest : public testing::TestWithParam<bool> {};
-
-TEST_P(EscAtAnyPollTest, PutsTheBoardBack) {
-  std::map<std::string, std::string> board = kBoard;
-  if (GetParam()) {
-    for (const char* name : kPrecious) {
-      std::string backup = std::string(name).replace(std::string(name).size() - 4, 4, ".BAK");
-      board[backup] = "two runs ago";
-    }
-  }
-  int n = 1;
-  for (;; ++n) {
-    TestPlatform platform;
-    register_qsort(platform.builtins);
-    for (const auto& [name, contents] : board) platform.fs.add_file(name, contents);
-    platform.keyboard.esc_after_polls = n;
-    int code = run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG");
-    if (code == 0) break;
-    ASSERT_EQ(code, 255) << "Esc at poll " << n;
-    for (const char* name : kPrecious) {
-      EXPECT_EQ(platform.fs.contents(name), board[name]) << name << ", Esc at poll " << n;
-    }
-    for (const std::string& name : platform.fs.files()) {
-      EXPECT_TRUE(board.count(name) != 0) << name << " left, Esc at poll " << n;
-    }
-    ASSERT_LT(n, 100000);
-  }
-  EXPECT_GT(n, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(RunSequence, EscAtAnyPollTest, testing::Bool());
-
-// The n-th write of a run fails (a full disk), for every n, once alone and
-// once with every later write failing too: nothing is lost. After a single
-// failure every index and FMS file reads as before the run or as after a
-// complete run; when the restore cannot write either, the backup still holds
-// what the file held before.
-class WriteFailureTest : public testing::TestWithParam<bool> {};
-
-// The CR LF lines of a file in byte order.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-TEST_P(WriteFailureTest, LeavesEveryFileWholeOrAsBefore) {
-  const bool persistent = GetParam();
-  auto run_with_failure = [&](int n, std::map<std::string, std::string>& result) {
-    TestPlatform platform;
-    register_qsort(platform.builtins);
-    for (const auto& [name, contents] : kBoard) platform.fs.add_file(name, contents);
-    platform.fs.fail_nth_write(n, kDiskFull, persistent);
-    int code = run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG");
-    result.clear();
-    for (const std::string& name : platform.fs.files()) result[name] = platform.fs.contents(name);
-    return std::make_pair(code, platform.fs.write_count() >= n);
-  };
-  std::map<std::string, std::string> complete;
-  ASSERT_EQ(run_with_failure(0, complete).first, 0);
-  int n = 1;
-  for (;; ++n) {
-    std::map<std::string, std::string> result;
-    auto [code, failed] = run_with_failure(n, result);
-    if (!failed) break;
-    // Failures the steps may ignore (a delete, a log line) let the run end.
-    EXPECT_TRUE(code == 0 || code == 1) << "code " << code << ", write " << n;
-    for (const char* name : kPrecious) {
-      bool as_before = result.count(name) && result[name] == kBoard.at(name);
-      bool as_after = result.count(name) && result[name] == complete[name];
-      std::string backup = std::string(name).replace(std::string(name).size() - 4, 4, ".BAK");
-      bool in_backup = persistent && result.count(backup) && result[backup] == kBoard.at(name);
-      // A sorter whose write fails leaves its file as it was, and its result
-      // is not examined: the FMS file then holds the same lines unsorted.
-      bool unsorted = result.count(name) && lines_of(result[name]) == lines_of(complete[name]);
-      EXPECT_TRUE(as_before || as_after || in_backup || unsorted) << name << ", write " << n;
-    }
-    ASSERT_LT(n, 100000);
-  }
-  EXPECT_GT(n, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(RunSequence, WriteFailureTest, testing::Bool());
 
 }  // namespace
 }  // namespace kobrix

@@ -87,6 +87,10 @@ class AbortTest : public testing::Test {
     run.current_fms = "C:\\BBS\\TWO.DIR";
     run.fms = {"C:\\BBS\\TWO.BAK", "C:\\BBS\\TWO.SRT", "C:\\BBS\\TWO.EXT", "C:\\BBS\\TWO.WRK",
                "C:\\BBS\\ALL.BAK"};
+    for (const char* name : {"FIDX.DEF", "LIDX.DEF", "FIDXT.DEF", "TWO.DIR", "ALL.DIR"}) {
+      std::string file = std::string("C:\\BBS\\") + name;
+      run.note_backed_up(file, file.substr(0, file.size() - 4) + ".BAK");
+    }
   }
 
   int poll_until_stopped() {
@@ -140,15 +144,20 @@ TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
   EXPECT_NE(log.find("+ 06-15 22:14:03 Restoring C:\\BBS\\LIDX.DEF\r\n"), std::string::npos);
 }
 
+// A run that has taken over no file yet puts nothing back, whatever
+// backups and working files lie around.
 TEST_F(AbortTest, NothingToRestoreBeforeThePhasesBegin) {
-  run.ffs = {};
-  run.fms = {};
-  run.current_fms.clear();
+  kobrix::Run early(platform.platform());
+  early.settings = run.settings;
+  early.log.set_file("C:\\BBS\\RUN.LOG");
   platform.keyboard.keys = {kKeyEsc};
   std::vector<std::string> before = platform.fs.files();
-  EXPECT_EQ(poll_until_stopped(), 255);
-  std::vector<std::string> after = platform.fs.files();
-  EXPECT_EQ(after, before);
+  try {
+    early.poll();
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(early.complete_stop(stop), 255);
+  }
+  EXPECT_EQ(platform.fs.files(), before);
 }
 
 TEST_F(AbortTest, HostFailureShowsLogsRestoresAndEndsWith1) {
@@ -167,6 +176,59 @@ TEST_F(AbortTest, HostFailureShowsLogsRestoresAndEndsWith1) {
   EXPECT_EQ(log[1], "! 06-15 22:14:03 Writing C:\\BBS\\FIDX.DEF failed (disk full)!");
   EXPECT_NE(platform.terminal.output.find("\n Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n"),
             std::string::npos);
+}
+
+// A stop puts back only the files the run has taken over: a file it created
+// goes, a backup of an earlier run (or one this run could not finish) is
+// never copied over a file the run has not changed.
+TEST(RunTest, StopPutsBackOnlyWhatTheRunTookOver) {
+  TestPlatform platform;
+  kobrix::Run run(platform.platform());
+  FakeFileSystem& fs = platform.fs;
+  fs.add_file("C:\\BBS\\FIDX.DEF", "half a new index");
+  fs.add_file("C:\\BBS\\LIDX.DEF", "untouched");
+  fs.add_file("C:\\BBS\\LIDX.BAK", "two runs ago");
+  fs.add_file("C:\\BBS\\FIDXT.DEF", "new");
+  fs.add_file("C:\\BBS\\FIDXT.BAK", "old");
+  for (const char* line : {"NAMEFILE C:\\BBS\\FIDX.DEF", "LOCATIONFILE C:\\BBS\\LIDX.DEF",
+                           "TABFILE C:\\BBS\\FIDXT.DEF"}) {
+    apply_configuration_line(run, line);
+  }
+  run.ffs = {"C:\\BBS\\FIDX.BAK", "C:\\BBS\\LIDX.BAK", "C:\\BBS\\FIDXT.BAK", "C:\\BBS\\FIDX.WRK"};
+  run.note_created("C:\\BBS\\FIDX.DEF");
+  run.note_backed_up("C:\\BBS\\FIDXT.DEF", "C:\\BBS\\FIDXT.BAK");
+  try {
+    run.fatal("Writing C:\\BBS\\FIDX.DEF", kDiskFull);
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(run.complete_stop(stop), 1);
+  }
+  EXPECT_EQ(fs.files(), (std::vector<std::string>{"C:\\BBS\\FIDXT.DEF", "C:\\BBS\\LIDX.BAK",
+                                                  "C:\\BBS\\LIDX.DEF"}));
+  EXPECT_EQ(fs.contents("C:\\BBS\\FIDXT.DEF"), "old");
+  EXPECT_EQ(fs.contents("C:\\BBS\\LIDX.DEF"), "untouched");
+  EXPECT_EQ(platform.terminal.errors, "Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n");
+}
+
+// A sort that fails stops the run: what follows relies on the order.
+TEST(RunTest, SorterThatFailsStopsTheRun) {
+  struct Case {
+    int result;
+    int exit_code;
+  } cases[] = {{kOk, -1}, {kDiskFull, 1}, {kFileNotFound, 1}};
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    platform.builtins.add("QSORT", [&](FileSystem&, const std::vector<std::string>&,
+                                       const std::string&) { return c.result; });
+    kobrix::Run run(platform.platform());
+    int code = -1;
+    try {
+      run.run_sorter("C:\\BBS\\FIDX.WRK", "/2:12");
+    } catch (const RunStop& stop) {
+      code = run.complete_stop(stop);
+    }
+    EXPECT_EQ(code, c.exit_code) << c.result;
+    EXPECT_EQ(platform.runner.lines, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK /2:12"});
+  }
 }
 
 TEST(RunTest, CommandsGetTheRunsOptions) {

@@ -68,15 +68,9 @@ std::string_view key_of(std::string_view line, const SortKey& key) {
   return line.substr(key.start, key.width);
 }
 
+// Unsigned bytes, a shorter text first when it is the start of the other.
 int compare_bytes(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t k = 0; k < n; ++k) {
-    auto x = static_cast<unsigned char>(a[k]);
-    auto y = static_cast<unsigned char>(b[k]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
 }
 
 struct Line {
@@ -155,13 +149,18 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
 
   std::string_view tail;
   std::vector<Line> lines = split_lines(data, tail);
-  std::stable_sort(lines.begin(), lines.end(), [&keys](const Line& a, const Line& b) {
+  auto before = [&keys](const Line& a, const Line& b) {
     for (const SortKey& key : keys) {
       int c = compare_bytes(key_of(a.text, key), key_of(b.text, key));
       if (c != 0) return key.descending ? c > 0 : c < 0;
     }
     return false;
-  });
+  };
+  // Files often come sorted up to a few lines added at the end: only those
+  // are sorted, then merged in. Both steps keep equal lines in file order.
+  auto sorted_end = std::is_sorted_until(lines.begin(), lines.end(), before);
+  std::stable_sort(sorted_end, lines.end(), before);
+  std::inplace_merge(lines.begin(), sorted_end, lines.end(), before);
 
   std::string sorted;
   sorted.reserve(data.size() + 2);

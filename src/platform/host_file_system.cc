@@ -368,6 +368,17 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   return search.entries.empty() ? kNoMoreFiles : kOk;
 }
 
+int HostFileSystem::open_for_reading(const std::string& host) {
+  // Reading a board's files leaves their access times alone where the host
+  // allows it (the owner's files): the nightly run is not a download.
+  if (no_access_time_) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    no_access_time_ = false;
+  }
+  return ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
   file.reset();
   std::string host;
@@ -382,7 +393,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
       host = location.root;
       for (const std::string& dir : location.dirs) host = join(host, dir);
       host = join(host, location.name);
-      fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open_for_reading(host);
     }
   }
   if (fd < 0) {
@@ -405,7 +416,8 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
       flags |= O_WRONLY | O_CREAT | O_APPEND;
       break;
   }
-  if (fd < 0) fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0)
+    fd = mode == OpenMode::kRead ? open_for_reading(host) : ::open(host.c_str(), flags, 0666);
   if (fd < 0) return dos_code(errno, true);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -427,7 +439,7 @@ int HostFileSystem::copy_file(std::string_view source, std::string_view destinat
   rc = resolve(destination, to, found);
   if (rc != kOk) return rc;
 
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open_for_reading(from);
   if (in < 0) return dos_code(errno, true);
   struct stat src;
   struct stat dst;

@@ -69,9 +69,13 @@ class HostFileSystem : public FileSystem {
   // there is none, the name as given; `found` tells which.
   int resolve(std::string_view name, std::string& host, bool& found) const;
   bool dos_path_for(const std::string& host, std::string& dos);
+  // open(2) for reading, without updating the access time while the host
+  // permits that; -1 with errno on failure.
+  int open_for_reading(const std::string& host);
 
   std::map<char, std::string> drives_;
   std::set<std::string> scratch_;
+  bool no_access_time_ = true;
 };
 
 }  // namespace kobrix

@@ -47,7 +47,7 @@ class NameTable {
 };
 
 // Reads the first `width` characters of every record of an open record file.
-// Polls the keyboard before every record.
+// Polls the keyboard before every 256 records.
 NameTable read_names(Run& run, RecordFile& file, size_t width = kEntryNameWidth);
 
 enum class NameSearch {

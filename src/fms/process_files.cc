@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view kProcessing = "Processing ";
 constexpr std::string_view kUnknownExtra = "00000";
+// The keyboard is polled once for this many records passed over.
+constexpr uint32_t kPollEvery = 256;
 
 // One entry of the merged-entry file, field by field in the old widths.
 struct Entry {
@@ -201,16 +203,18 @@ void Merge::run() {
   const size_t number_offset = layout_.fms_number_offset();
   const std::string own_number = zero_padded(file_.number, kFmsNumberWidth);
   for (uint32_t i = 1; i <= count; ++i) {
-    run_.poll();
+    if (i % kPollEvery == 1) run_.poll();
     if (!work_.view(i, w)) break;
     // Most records belong to other FMS files: they are passed over without
-    // building any text.
-    name.assign(w.substr(0, std::min(w.size(), kEntryNameWidth)));
-    name.resize(kEntryNameWidth, ' ');
-    if (have_previous && name == previous) continue;
+    // building any text. (A record of another FMS file is passed over
+    // whatever its name, so its number is looked at first.)
     std::string_view number =
         number_offset < w.size() ? w.substr(number_offset, kFmsNumberWidth) : std::string_view();
     if (!reads_as(number, own_number, file_.number)) continue;
+    name.assign(w.substr(0, std::min(w.size(), kEntryNameWidth)));
+    name.resize(kEntryNameWidth, ' ');
+    if (have_previous && name == previous) continue;
+    run_.poll();
     work.assign(w);
     ++processed;
     previous = name;

@@ -12,7 +12,7 @@ NameTable read_names(Run& run, RecordFile& file, size_t width) {
   table.reserve(n);
   std::string_view record;
   for (uint32_t i = 1; i <= n; ++i) {
-    run.poll();
+    if (i % 256 == 1) run.poll();
     file.view(i, record);  // empty when it cannot be read
     table.add(record.substr(0, std::min(width, record.size())));
   }

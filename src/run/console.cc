@@ -65,21 +65,30 @@ void Console::render_colours(int foreground, int background) {
   shown_background_ = background;
 }
 
-void Console::put(unsigned char c) {
-  line_[column_ - 1] = static_cast<char>(c);
+void Console::put(std::string_view text) {
+  size_t at = static_cast<size_t>(column_ - 1);
+  line_.replace(at, text.size(), text);
   line_open_ = true;
   if (interactive_) {
-    cell_colours_[column_ - 1] = foreground_ + 32 * background_;
+    std::fill_n(cell_colours_.begin() + static_cast<std::ptrdiff_t>(at), text.size(),
+                foreground_ + 32 * background_);
     changed_from_ = std::min(changed_from_, column_ - 1);
-    changed_to_ = std::max(changed_to_, column_ - 1);
+    changed_to_ = std::max(changed_to_, column_ - 2 + static_cast<int>(text.size()));
   }
-  if (++column_ > kScreenWidth) new_line();
+  column_ += static_cast<int>(text.size());
+  if (column_ > kScreenWidth) new_line();
 }
 
 void Console::write(std::string_view text) {
   if (text.empty()) return;
   if (column_ > 1 && text.size() > static_cast<size_t>(kScreenWidth - column_ + 1)) new_line();
-  for (char c : text) put(static_cast<unsigned char>(c));
+  // What fits in the rest of the line, then the rest on the next lines.
+  while (!text.empty()) {
+    size_t room = static_cast<size_t>(kScreenWidth - column_ + 1);
+    size_t n = std::min(room, text.size());
+    put(text.substr(0, n));
+    text.remove_prefix(n);
+  }
   if (interactive_) draw_frame_if_due();
 }
 

@@ -71,7 +71,8 @@ class Console {
 
  private:
   void new_line();
-  void put(unsigned char c);
+  // Puts `text` (at most the rest of the line) at the cursor.
+  void put(std::string_view text);
   void render_colours(int foreground, int background);
   // Draws the changed cells; then puts the cursor at the current column when
   // `place_cursor` is set.

@@ -12,6 +12,7 @@
 #include "fms/fms_records.h"
 #include "fms/gif_info.h"
 #include "fms/name_search.h"
+#include "fms/work_index.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "run/run.h"
@@ -135,7 +136,7 @@ class Analysis {
   RecordFile srt_;
   RecordFile ext_;
   RecordFile work_;
-  std::optional<NameTable> names_;  // read on the first search
+  std::shared_ptr<const WorkIndex> index_;  // of the work file, taken on the first search
   ScratchDirectory scratch_;
 
   // The top layout holds a main line until the lines below it are read.
@@ -292,17 +293,20 @@ void Analysis::analyse(std::string& line, bool had_extended) {
 // The file an entry names: the work record the name search finds, as the
 // directory of its location and its name.
 std::optional<std::string> Analysis::find_path(std::string_view line) {
-  if (!names_) names_ = read_names(run_, work_);
-  uint32_t n =
-      name_search(*names_, line, NameSearch::kAnalysis, run_.tab_record, [this] { run_.poll(); });
-  std::string record;
-  if (n == 0 || !work_.read(n, record)) return std::nullopt;
+  if (!index_) {
+    index_ = WorkIndex::of(run_, work_, record_layout(settings_).fms_number_offset());
+  }
+  uint32_t n = name_search(index_->names(), line, NameSearch::kAnalysis, run_.tab_record,
+                           [this] { run_.poll(); });
+  std::string_view record = index_->record(n);
+  if (n == 0 || record.empty()) return std::nullopt;
   uint32_t location = location_of(record);
   std::string directory;
   if (location >= 1 && location <= run_.locations.size()) {
     directory = trim(run_.locations[location - 1]);
   }
-  return trim(directory + record.substr(0, std::min(kNameWidth, record.size())));
+  directory.append(record.substr(0, std::min(kNameWidth, record.size())));
+  return trim(directory);
 }
 
 void Analysis::mark(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "fms/fms_dates.h"
 #include "fms/fms_records.h"
 #include "fms/name_search.h"
+#include "fms/work_index.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -29,17 +30,6 @@ struct Entry {
   uint32_t pointer = 0;
   std::string line() const { return name + size + date + description + extra + category; }
 };
-
-// Whether the FMS-number field of a work record reads as `number`, whose
-// three-digit text is `text`: a field of three other digits never does.
-bool reads_as(std::string_view field, std::string_view text, size_t number) {
-  if (field == text) return true;
-  if (field.size() == kFmsNumberWidth &&
-      std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  return field_number(field) == number;
-}
 
 class Merge {
  public:
@@ -197,25 +187,22 @@ void Merge::run() {
   uint32_t resume = 1;
   std::string previous;
   bool have_previous = false;
-  uint32_t count = work_.count();
-  std::string work, name;
-  std::string_view w;
-  const size_t number_offset = layout_.fms_number_offset();
-  const std::string own_number = zero_padded(file_.number, kFmsNumberWidth);
+  std::shared_ptr<const WorkIndex> index = WorkIndex::of(run_, work_, layout_.fms_number_offset());
+  uint32_t count = index->count();
+  std::string name;
   for (uint32_t i = 1; i <= count; ++i) {
-    if (i % kPollEvery == 1) run_.poll();
-    if (!work_.view(i, w)) break;
     // Most records belong to other FMS files: they are passed over without
     // building any text. (A record of another FMS file is passed over
     // whatever its name, so its number is looked at first.)
-    std::string_view number =
-        number_offset < w.size() ? w.substr(number_offset, kFmsNumberWidth) : std::string_view();
-    if (!reads_as(number, own_number, file_.number)) continue;
-    name.assign(w.substr(0, std::min(w.size(), kEntryNameWidth)));
+    if (index->fms_number(i) != file_.number) {
+      if (i % kPollEvery == 1) run_.poll();
+      continue;
+    }
+    std::string_view work = index->record(i);
+    name.assign(work.substr(0, std::min(work.size(), kEntryNameWidth)));
     name.resize(kEntryNameWidth, ' ');
     if (have_previous && name == previous) continue;
     run_.poll();
-    work.assign(w);
     ++processed;
     previous = name;
     have_previous = true;

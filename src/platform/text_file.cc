@@ -165,6 +165,18 @@ int RecordFile::write(uint32_t n, std::string_view record) {
   return kOk;
 }
 
+int RecordFile::read_bytes(uint64_t offset, char* buffer, size_t n, size_t* got) {
+  *got = 0;
+  if (file_ == nullptr) return kAccessDenied;
+  int rc = flush();
+  if (rc != kOk) return rc;
+  return file_->read_at(offset, buffer, n, got);
+}
+
+uint64_t RecordFile::byte_size() const {
+  return file_ == nullptr ? 0 : std::max(size_, cache_offset_ + cache_.size());
+}
+
 int RecordFile::flush() {
   if (file_ == nullptr || cache_.empty()) return kOk;
   int rc = file_->write_at(cache_offset_, cache_.data(), cache_.size());

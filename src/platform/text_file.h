@@ -59,6 +59,11 @@ class RecordFile {
   bool view(uint32_t n, std::string_view& record);
   // Writes `record` (exactly record_length bytes) as record n.
   int write(uint32_t n, std::string_view record);
+  // Reads up to n bytes at byte `offset`, what was written through this
+  // object included; *got receives the count (0 at the end).
+  int read_bytes(uint64_t offset, char* buffer, size_t n, size_t* got);
+  // The file's length in bytes, what was written through this object included.
+  uint64_t byte_size() const;
   int flush();
   int close();
 

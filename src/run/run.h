@@ -24,6 +24,8 @@ namespace kobrix {
 
 // Thrown to end the run early once its stop has been handled (messages shown,
 // files restored); the program's entry catches it and exits with the code.
+class WorkIndex;
+
 class RunStop : public std::exception {
  public:
   explicit RunStop(int exit_code) : exit_code_(exit_code) {}
@@ -88,6 +90,9 @@ class Run {
   // FMS hand-over.
   std::string current_fms;  // the FMSFILE entry being processed
   FmsNames fms;
+  // What the FMS phases keep of the FFS work file from one FMS file to the
+  // next (fms/work_index.h).
+  std::shared_ptr<const WorkIndex> work_index;
 
   // Log helpers: always, at level 2 and above, for duplicates (1 and 3+).
   void log_always(std::string_view prefix, std::string_view message);

@@ -1,0 +1,65 @@
+#include "fms/work_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ffs/ffs_records.h"
+#include "fms/fms_records.h"
+#include "platform/text_file.h"
+#include "run/run.h"
+
+namespace kobrix {
+namespace {
+constexpr size_t kBlock = 65536;
+}  // namespace
+
+WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offset)
+    : bytes_(std::move(bytes)), length_(record_length), number_offset_(number_offset) {
+  if (length_ == 0) return;
+  size_t count = (bytes_.size() + length_ - 1) / length_;
+  names_.reserve(static_cast<uint32_t>(count));
+  numbers_.reserve(count);
+  for (uint32_t n = 1; n <= count; ++n) {
+    std::string_view r = record(n);
+    names_.add(r.substr(0, std::min(kEntryNameWidth, r.size())));
+    numbers_.push_back(number_offset_ < r.size()
+                           ? field_number(r.substr(number_offset_, kFmsNumberWidth))
+                           : field_number({}));
+  }
+}
+
+std::string_view WorkIndex::record(uint32_t n) const {
+  if (n < 1 || length_ == 0) return {};
+  size_t offset = static_cast<size_t>(n - 1) * length_;
+  if (offset >= bytes_.size()) return {};
+  return std::string_view(bytes_).substr(offset, length_);
+}
+
+bool WorkIndex::matches(RecordFile& file) const {
+  if (file.record_length() != length_ || file.byte_size() != bytes_.size()) return false;
+  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  for (size_t offset = 0; offset < bytes_.size(); offset += kBlock) {
+    size_t want = std::min(kBlock, bytes_.size() - offset);
+    size_t got = 0;
+    if (file.read_bytes(offset, block.get(), want, &got) != kOk || got != want ||
+        std::memcmp(block.get(), bytes_.data() + offset, want) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<const WorkIndex> WorkIndex::of(Run& run, RecordFile& file, size_t number_offset) {
+  if (!file.is_open()) return std::make_shared<WorkIndex>(std::string(), 0, number_offset);
+  std::shared_ptr<const WorkIndex>& kept = run.work_index;
+  if (kept && kept->number_offset_ == number_offset && kept->matches(file)) return kept;
+  kept.reset();  // its memory is free before the file is read again
+  std::string bytes(file.byte_size(), '\0');
+  size_t got = 0;
+  file.read_bytes(0, bytes.data(), bytes.size(), &got);  // a failure ends what was read
+  bytes.resize(got);
+  kept = std::make_shared<WorkIndex>(std::move(bytes), file.record_length(), number_offset);
+  return kept;
+}
+
+}  // namespace kobrix

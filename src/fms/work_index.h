@@ -1,0 +1,53 @@
+// What the FMS phases read from the FFS work file, kept from one FMS file to
+// the next: the records, the index of their names for the name search, and
+// each record's FMS-file number. The analysis and the merge of every FMS file
+// read the whole work file; with the index they read it once and, each time
+// after that, only compare it with the bytes the index was made from, so that
+// a work file that has changed in between is read anew.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fms/name_search.h"
+
+namespace kobrix {
+
+class Run;
+class RecordFile;
+
+class WorkIndex {
+ public:
+  // The index of the work file open as `file` (work records; the FMS-number
+  // field at byte `number_offset`): the one kept in the run when the file
+  // still holds the bytes it was made from, else one made now and kept. A
+  // file that is not open gives an empty index. Reading stops at the first
+  // failure: the records after it are not there.
+  static std::shared_ptr<const WorkIndex> of(Run& run, RecordFile& file, size_t number_offset);
+
+  // Made from the bytes of a work file.
+  WorkIndex(std::string bytes, size_t record_length, size_t number_offset);
+
+  uint32_t count() const { return static_cast<uint32_t>(numbers_.size()); }
+  // Record n from 1 (a short last record short); empty when n is not a record.
+  std::string_view record(uint32_t n) const;
+  // The names (the first 12 characters of every record).
+  const NameTable& names() const { return names_; }
+  // The number its FMS-number field reads as (0 when it has none).
+  uint32_t fms_number(uint32_t n) const { return n >= 1 && n <= count() ? numbers_[n - 1] : 0; }
+
+ private:
+  // Whether `file` holds exactly bytes_ (read in blocks, compared as read).
+  bool matches(RecordFile& file) const;
+
+  std::string bytes_;
+  size_t length_;
+  size_t number_offset_;
+  NameTable names_;
+  std::vector<uint32_t> numbers_;
+};
+
+}  // namespace kobrix

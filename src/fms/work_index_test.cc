@@ -1,0 +1,59 @@
+#include "fms/work_index.h"
+
+#include <gtest/gtest.h>
+
+#include "fms/fms_test_support.h"
+#include "platform/text_file.h"
+
+namespace kobrix {
+namespace {
+
+class WorkIndexTest : public ::testing::Test, public FmsFixture {
+ protected:
+  std::shared_ptr<const WorkIndex> index() {
+    RecordFile file;
+    file.open(fs, run.ffs.work_file, OpenMode::kRead, layout.work_length());
+    return WorkIndex::of(run, file, layout.fms_number_offset());
+  }
+  RecordLayout layout = record_layout(run.settings);
+};
+
+TEST_F(WorkIndexTest, KeptWhileTheWorkFileIsUnchangedAndReadAnewWhenItChanges) {
+  std::string a = work("A.ZIP", 1, "1", "06/01/95");
+  std::string b = work("B.ZIP", 1, "2", "06/01/95", "002");
+  fs.add_file(run.ffs.work_file, a + b);
+  auto first = index();
+  ASSERT_EQ(first->count(), 2u);
+  EXPECT_EQ(first->record(2), b);
+  EXPECT_EQ(first->record(3), "");
+  EXPECT_EQ(first->names().name(2), "B.ZIP       ");
+  EXPECT_EQ(first->fms_number(1), 1u);
+  EXPECT_EQ(first->fms_number(2), 2u);
+  EXPECT_EQ(index().get(), first.get());
+
+  // One byte changed, the length the same: read anew.
+  fs.add_file(run.ffs.work_file, a + work("B.ZIP", 1, "2", "06/01/95", "003"));
+  auto changed = index();
+  EXPECT_NE(changed.get(), first.get());
+  EXPECT_EQ(changed->fms_number(2), 3u);
+
+  // A trailing partial record counts, short.
+  fs.add_file(run.ffs.work_file, a + b + "X");
+  auto longer = index();
+  ASSERT_EQ(longer->count(), 3u);
+  EXPECT_EQ(longer->record(3), "X");
+  EXPECT_EQ(longer->fms_number(3), 0u);
+}
+
+TEST_F(WorkIndexTest, AFileThatIsNotOpenListsNothingAndLeavesTheKeptIndex) {
+  fs.add_file(run.ffs.work_file, work("A.ZIP", 1, "1", "06/01/95"));
+  auto kept = index();
+  RecordFile closed;
+  auto none = WorkIndex::of(run, closed, layout.fms_number_offset());
+  EXPECT_EQ(none->count(), 0u);
+  EXPECT_EQ(none->names().count(), 0u);
+  EXPECT_EQ(run.work_index.get(), kept.get());
+}
+
+}  // namespace
+}  // namespace kobrix

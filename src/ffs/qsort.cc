@@ -76,7 +76,34 @@ int compare_bytes(std::string_view a, std::string_view b) {
 struct Line {
   std::string_view text;  // without the line end
   std::string_view end;   // "\r\n", "\n" or empty
+  uint64_t prefix = 0;    // the first key bytes (prefix_of)
 };
+
+// The first bytes of the leading keys of `line`, big-endian in 64 bits,
+// zeros after the last: of the first key only when it is descending, else
+// of the ascending keys from the first on, as long as each before is
+// present at its full width. Two lines whose prefixes differ compare in
+// that order (reversed for a descending first key); equal prefixes decide
+// nothing.
+uint64_t prefix_of(std::string_view line, const std::vector<SortKey>& keys) {
+  uint64_t prefix = 0;
+  size_t used = 0;
+  for (const SortKey& key : keys) {
+    if (key.descending && &key != &keys.front()) break;
+    std::string_view bytes = key_of(line, key);
+    size_t take = std::min(bytes.size(), sizeof prefix - used);
+    for (size_t i = 0; i < take; ++i) {
+      prefix |= uint64_t{static_cast<unsigned char>(bytes[i])}
+                << (8 * (sizeof prefix - 1 - used - i));
+    }
+    used += take;
+    if (key.descending || key.width == std::string::npos || bytes.size() < key.width ||
+        used == sizeof prefix) {
+      break;
+    }
+  }
+  return prefix;
+}
 
 // Splits `data` into lines at LF. A Ctrl-Z after the last line end is
 // returned separately in `tail`.
@@ -149,7 +176,10 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
 
   std::string_view tail;
   std::vector<Line> lines = split_lines(data, tail);
-  auto before = [&keys](const Line& a, const Line& b) {
+  for (Line& line : lines) line.prefix = prefix_of(line.text, keys);
+  const bool descending = keys.front().descending;
+  auto before = [&keys, descending](const Line& a, const Line& b) {
+    if (a.prefix != b.prefix) return descending ? a.prefix > b.prefix : a.prefix < b.prefix;
     for (const SortKey& key : keys) {
       int c = compare_bytes(key_of(a.text, key), key_of(b.text, key));
       if (c != 0) return key.descending ? c > 0 : c < 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,67 @@ void PrintTo(const SortCase& c, std::ostream* os) {
 }
 
 class QsortLinesTest : public testing::TestWithParam<SortCase> {};
+
+// Random lines sorted as the keys say, checked against a plain stable sort
+// that compares the keys byte by byte: lines that share long beginnings, end
+// inside a key, hold bytes 0 and 255, and tie on every key.
+TEST(QsortLinesOrderTest, AgreesWithAByteByByteStableSort) {
+  struct Key {
+    size_t start, width;
+    bool descending;
+  };
+  auto key_of = [](std::string_view line, const Key& k) {
+    return k.start >= line.size() ? std::string_view() : line.substr(k.start, k.width);
+  };
+  auto compare = [](std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      if (a[i] != b[i])
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  };
+  const size_t all = std::string::npos;
+  const std::pair<const char*, std::vector<Key>> option_sets[] = {
+      {"", {{0, all, false}}},
+      {"/-1", {{0, all, true}}},
+      {"/30:2 /24:5 /-1", {{29, 2, false}, {23, 5, false}, {0, all, true}}},
+      {"/3:2 /1:4", {{2, 2, false}, {0, 4, false}}},
+      {"/-2:3 /1", {{1, 3, true}, {0, all, false}}},
+      {"/5 /1:2", {{4, all, false}, {0, 2, false}}},
+      {"/1:9/10:3", {{0, 9, false}, {9, 3, false}}},
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  const char alphabet[] = {'A', 'B', ' ', '0', '\0', '\xff', '9'};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 400; ++i) {
+    std::string line = i % 3 == 0 ? "SAME-BEGINNING-OF-A-LINE-" : "";
+    for (size_t n = next() % 36; n > 0; --n) line += alphabet[next() % sizeof alphabet];
+    lines.push_back(line);
+  }
+  std::string data;
+  for (const std::string& l : lines) data += l + "\r\n";
+  for (const auto& [options, keys] : option_sets) {
+    std::vector<std::string> expected = lines;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) {
+                       for (const Key& k : keys) {
+                         int c = compare(key_of(a, k), key_of(b, k));
+                         if (c != 0) return k.descending ? c > 0 : c < 0;
+                       }
+                       return false;
+                     });
+    std::string want;
+    for (const std::string& l : expected) want += l + "\r\n";
+    std::string got = data;
+    ASSERT_EQ(qsort_lines(got, options, nullptr), 0) << options;
+    EXPECT_EQ(got, want) << options;
+    // Sorted input stays as it is.
+    std::string again = got;
+    ASSERT_EQ(qsort_lines(again, options, nullptr), 0);
+    EXPECT_EQ(again, want) << options;
+  }
+}
 
 TEST_P(QsortLinesTest, SortsAsTheOptionsSay) {
   const SortCase& c = GetParam();

@@ -9,13 +9,28 @@ constexpr size_t kBlock = 65536;
 constexpr size_t kRandomRead = 4096;  // bytes read for a record out of sequence
 constexpr char kEndOfText = 26;
 
+bool is_line_end(char c) {
+  return c == '\r' || c == '\n' || c == kEndOfText;
+}
+
 // The first CR, LF or Ctrl-Z at or after `from`; npos when there is none.
+// Eight bytes at a time are passed over while none of them is below 27.
 size_t find_line_end(std::string_view text, size_t from) {
-  for (size_t i = from; i < text.size(); ++i) {
-    char c = text[i];
-    if (static_cast<unsigned char>(c) <= 26 && (c == '\r' || c == '\n' || c == kEndOfText)) {
-      return i;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // A high bit is set in (word - 27s) & ~word for each byte below 27 (and
+    // maybe for a byte after one): only then are the eight looked at.
+    if (((word - 27 * kOnes) & ~word & kHighs) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (is_line_end(text[k])) return k;
     }
+  }
+  for (; i < text.size(); ++i) {
+    if (is_line_end(text[i])) return i;
   }
   return std::string_view::npos;
 }

@@ -170,7 +170,18 @@ void Console::blank_lines(int n) {
 }
 
 void Console::write_number(int64_t n) {
-  write(number_to_text(n) + " ");
+  // " 7 " without building strings: counters are written for every record.
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = ' ';
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--p = n < 0 ? '-' : ' ';
+  write(std::string_view(p, static_cast<size_t>(end - p)));
 }
 
 void Console::progress_step() {

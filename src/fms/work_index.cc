@@ -39,9 +39,9 @@ bool WorkIndex::matches(Run& run, RecordFile& file) const {
   if (run.fs.find_first(run.ffs.work_file, kAttrNormal, search) != kOk) return false;
   const DirEntry& now = search.current();
   // Without an identity from the host the file cannot be told from another.
-  return identity_.inode != 0 && now.device == identity_.device &&
-         now.inode == identity_.inode && now.size == identity_.size &&
-         now.year == identity_.year && now.month == identity_.month && now.day == identity_.day;
+  return identity_.inode != 0 && now.device == identity_.device && now.inode == identity_.inode &&
+         now.size == identity_.size && now.year == identity_.year && now.month == identity_.month &&
+         now.day == identity_.day;
 }
 
 std::shared_ptr<const WorkIndex> WorkIndex::of(Run& run, RecordFile& file, size_t number_offset) {

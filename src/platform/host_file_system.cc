@@ -12,9 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <random>
-#include <tuple>
 
 #include "platform/dos_names.h"
 
@@ -43,9 +41,11 @@ std::vector<std::string> split_host(std::string_view path) {
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // else the first entry in byte order that differs only in case. Returns 0, 2
 // when there is none, or the code of a directory that cannot be read.
-int match_component(const std::string& dir, const std::string& name, std::string& found) {
+// `exact_missing` tells that the exact name is known not to be there.
+int match_component(const std::string& dir, const std::string& name, std::string& found,
+                    bool exact_missing = false) {
   struct stat st;
-  if (::lstat(join(dir, name).c_str(), &st) == 0) {
+  if (!exact_missing && ::lstat(join(dir, name).c_str(), &st) == 0) {
     found = name;
     return kOk;
   }
@@ -227,7 +227,10 @@ HostFileSystem::WorkingDirectory HostFileSystem::working_directory() const {
 int HostFileSystem::locate(std::string_view name, Location& location) const {
   DosPath path = parse_dos_path(name);
   if (path.drive == 0 && !path.rooted && path.components.empty()) return kPathNotFound;
-  WorkingDirectory wd = working_directory();
+  // Only a name without a drive or without a root depends on the working
+  // directory.
+  WorkingDirectory wd;
+  if (path.drive == 0 || !path.rooted) wd = working_directory();
   std::vector<std::string> dirs;
   if (path.drive == 0 && !path.rooted && !wd.inside) {
     location.root = wd.host;
@@ -236,12 +239,12 @@ int HostFileSystem::locate(std::string_view name, Location& location) const {
     auto it = drives_.find(drive);
     if (it == drives_.end()) return kPathNotFound;
     location.root = it->second;
-    if (!path.rooted && drive == wd.drive && wd.inside) dirs = wd.below;
+    if (!path.rooted && drive == wd.drive && wd.inside) dirs = std::move(wd.below);
   }
-  std::vector<std::string> rest = path.components;
+  std::vector<std::string>& rest = path.components;
   location.name.clear();
   if (!path.trailing_separator && !rest.empty() && rest.back() != "." && rest.back() != "..") {
-    location.name = rest.back();
+    location.name = std::move(rest.back());
     rest.pop_back();
   }
   append_components(dirs, rest);
@@ -276,17 +279,22 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
   // The whole path as given: an exact match of every component.
   host = location.root;
   for (const std::string& dir : location.dirs) host = join(host, dir);
+  size_t dir_length = host.size();
   host = join(host, location.name);
   struct stat st;
   if (::lstat(host.c_str(), &st) == 0) {
     found = true;
     return kOk;
   }
+  bool exact_missing = errno == ENOENT;
   std::string dir;
   rc = resolve_directory(location, dir);
   if (rc != kOk) return rc;
+  // The directory as written was looked in already.
+  exact_missing =
+      exact_missing && dir.size() == dir_length && host.compare(0, dir_length, dir) == 0;
   std::string entry;
-  rc = match_component(dir, location.name, entry);
+  rc = match_component(dir, location.name, entry, exact_missing);
   if (rc != kOk && rc != kFileNotFound) return rc;
   found = rc == kOk;
   host = join(dir, found ? entry : location.name);
@@ -335,34 +343,42 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
 
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return dos_code(errno, false);
-  // Entries with the host name they came from, so that of two names that
-  // differ only in case the one a lookup would pick is kept.
-  std::vector<std::pair<DirEntry, std::string>> found;
+  // Entries with the host name they came from when it is not already upper
+  // case, so that of two names that differ only in case the one a lookup
+  // would pick is kept: the upper-case one, else the first in byte order.
+  struct Found {
+    DirEntry entry;
+    bool mixed_case = false;
+    std::string host;  // only for a mixed-case name
+  };
+  std::vector<Found> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
-    DirEntry entry;
+    Found f;
     if (!file_details && e->d_type == DT_REG) {
-      entry.name = dos_upper(name);
-      found.emplace_back(std::move(entry), name);
-    } else if (make_entry(::dirfd(d), e->d_name, name, attr, entry)) {
-      found.emplace_back(std::move(entry), name);
+      f.entry.name = dos_upper(name);
+    } else if (!make_entry(::dirfd(d), e->d_name, name, attr, f.entry)) {
+      continue;
     }
+    if (f.entry.name != name) {
+      f.mixed_case = true;
+      f.host = name;
+    }
+    found.push_back(std::move(f));
   }
   ::closedir(d);
   // No two entries rank equal: the host names differ.
-  auto rank = [](const std::pair<DirEntry, std::string>& a) {
-    return std::make_tuple(std::cref(a.first.name), a.second != a.first.name, std::cref(a.second));
-  };
-  std::vector<uint32_t> order(found.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return rank(found[a]) < rank(found[b]); });
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    int c = a.entry.name.compare(b.entry.name);
+    if (c != 0) return c < 0;
+    if (a.mixed_case != b.mixed_case) return !a.mixed_case;
+    return a.host < b.host;
+  });
   search.entries.reserve(found.size());
-  for (uint32_t i : order) {
-    DirEntry& entry = found[i].first;
-    if (search.entries.empty() || search.entries.back().name != entry.name) {
-      search.entries.push_back(std::move(entry));
+  for (Found& f : found) {
+    if (search.entries.empty() || search.entries.back().name != f.entry.name) {
+      search.entries.push_back(std::move(f.entry));
     }
   }
   return search.entries.empty() ? kNoMoreFiles : kOk;
@@ -419,8 +435,10 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
   if (fd < 0)
     fd = mode == OpenMode::kRead ? open_for_reading(host) : ::open(host.c_str(), flags, 0666);
   if (fd < 0) return dos_code(errno, true);
+  // A directory opens for reading but is no file; opened for writing it
+  // fails above (EISDIR).
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (mode == OpenMode::kRead && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
     return kAccessDenied;
   }

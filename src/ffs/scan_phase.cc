@@ -74,6 +74,7 @@ void Scanner::open() {
   run_.check(location_file_.open(run_.fs, settings_.LOCATIONFILE, OpenMode::kReadWrite,
                                  kLocationRecordLength),
              "Opening " + settings_.LOCATIONFILE);
+  ++run_.work_file_version;
   run_.check(work_.open(run_.fs, run_.ffs.work_file, OpenMode::kReadWrite, layout_.work_length()),
              "Opening " + run_.ffs.work_file);
 }

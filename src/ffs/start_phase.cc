@@ -58,6 +58,7 @@ void start_ffs_phase(Run& run) {
   FileSystem& fs = run.fs;
 
   if (exists(run, run.ffs.name_backup)) fs.delete_file(run.ffs.name_backup);
+  ++run.work_file_version;
   if (exists(run, run.ffs.work_file)) fs.delete_file(run.ffs.work_file);
   back_up(run, settings.NAMEFILE, run.ffs.name_backup);
 

@@ -1,6 +1,7 @@
 #include "fms/name_search.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/text.h"
 
@@ -24,30 +25,76 @@ std::string_view NameTable::name(int64_t n) const {
   return std::string_view(names_).substr(static_cast<size_t>(n - 1) * width_, width_);
 }
 
-// The records mostly come sorted by name already (a sorted file with a few
-// records appended), so only the part after the sorted run is sorted and
-// then merged in; both steps keep equal names in number order.
+// The records mostly come sorted by name already: a sorted table is its own
+// order. Otherwise only the part after the sorted run is sorted and then
+// merged in; both steps keep equal names in number order.
 void NameTable::build_index() const {
-  order_.resize(count_);
-  for (uint32_t i = 0; i < count_; ++i) order_[i] = i + 1;
   auto by_name = [this](uint32_t a, uint32_t b) { return name(a) < name(b); };
-  auto sorted_end = std::is_sorted_until(order_.begin(), order_.end(), by_name);
-  std::stable_sort(sorted_end, order_.end(), by_name);
-  std::inplace_merge(order_.begin(), sorted_end, order_.end(), by_name);
+  sorted_ = true;
+  for (uint32_t n = 2; n <= count_ && sorted_; ++n) sorted_ = !by_name(n, n - 1);
+  order_.clear();
+  if (!sorted_) {
+    order_.resize(count_);
+    for (uint32_t i = 0; i < count_; ++i) order_[i] = i + 1;
+    auto sorted_end = std::is_sorted_until(order_.begin(), order_.end(), by_name);
+    std::stable_sort(sorted_end, order_.end(), by_name);
+    std::inplace_merge(order_.begin(), sorted_end, order_.end(), by_name);
+  }
+
+  uint32_t spans = 0;
+  for (uint32_t i = 0; i < count_; ++i) {
+    if (i == 0 || name(at(i)) != name(at(i - 1))) ++spans;
+  }
+  size_t capacity = 16;
+  while (capacity < 2 * static_cast<size_t>(spans)) capacity *= 2;
+  slots_.assign(capacity, Span{});
+  for (uint32_t i = 0; i < count_;) {
+    std::string_view n = name(at(i));
+    uint32_t end = i + 1;
+    while (end < count_ && name(at(end)) == n) ++end;
+    size_t h = std::hash<std::string_view>{}(n) & (capacity - 1);
+    while (slots_[h].count != 0) h = (h + 1) & (capacity - 1);
+    slots_[h] = Span{i, end - i};
+    i = end;
+  }
   indexed_ = true;
 }
 
-uint32_t NameTable::first_from(std::string_view key, int64_t from) const {
+NameTable::Span NameTable::span_of(std::string_view fitted_key) const {
   if (!indexed_) build_index();
-  std::string k = fit(key, width_);
-  if (from < 1) from = 1;
-  // Records of equal names stand in number order within the index.
-  auto it = std::lower_bound(order_.begin(), order_.end(), from, [&](uint32_t rec, int64_t f) {
-    int c = name(rec).compare(k);
-    return c < 0 || (c == 0 && rec < f);
-  });
-  if (it != order_.end() && name(*it) == k) return *it;
-  return 0;
+  size_t mask = slots_.size() - 1;
+  if (slots_.empty()) return {};
+  for (size_t h = std::hash<std::string_view>{}(fitted_key)&mask; slots_[h].count != 0;
+       h = (h + 1) & mask) {
+    if (name(at(slots_[h].first)) == fitted_key) return slots_[h];
+  }
+  return {};
+}
+
+uint32_t NameTable::first_from(std::string_view key, int64_t from) const {
+  Span span = span_of(fit(key, width_));
+  if (span.count == 0) return 0;
+  // A name's records stand in number order within the order.
+  uint32_t lo = span.first;
+  uint32_t hi = span.first + span.count;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (at(mid) < from) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < span.first + span.count ? at(lo) : 0;
+}
+
+uint32_t NameTable::count_of(std::string_view key) const {
+  return span_of(fit(key, width_)).count;
+}
+
+bool NameTable::sorted() const {
+  if (!indexed_) build_index();
+  return sorted_;
 }
 
 int tab_slot(std::string_view tab, int k) {
@@ -81,6 +128,26 @@ uint32_t name_search(const NameTable& names, std::string_view line, NameSearch v
 
   // Without a tab record the analysis reads the file in order only.
   bool binary = hi >= 1 && (variant != NameSearch::kAnalysis || tab.size() >= 72);
+
+  // What the probes would give, where it is known without making them. A
+  // search can only end on a record of the key's name; without a binary
+  // phase it gives the first one. A name held by one record is found by the
+  // probes or else by the linear phase over the whole file. The verification
+  // reads on from its last probe only; in a table sorted by name the probes
+  // find the one record when it lies within the bounds and every probe
+  // compares with the line as with the key.
+  uint32_t held = names.count_of(key);
+  bool known = held == 0 || !binary || (held == 1 && variant != NameSearch::kVerification);
+  if (!known && held == 1 && names.width() == kEntryNameWidth && line.size() >= kEntryNameWidth &&
+      names.sorted()) {
+    int64_t only = names.first_from(key, 1);
+    known = lo < only && only <= hi && hi <= names.count();
+  }
+  if (known) {
+    if (poll) poll();
+    return held == 0 ? 0 : names.first_from(key, 1);
+  }
+
   int64_t mid = 1;
   if (binary) {
     for (;;) {

@@ -21,7 +21,9 @@ inline constexpr size_t kEntryNameWidth = 12;
 
 // The names of a record file by record number (from 1), each cut or padded
 // to a fixed width, with an index that finds the first record at or after a
-// given number whose name equals a key.
+// given number whose name equals a key. The index (made on the first look-up
+// after names were added) orders the records by name and number and finds a
+// name's run of records through a hash table.
 class NameTable {
  public:
   explicit NameTable(size_t width = kEntryNameWidth) : width_(width) {}
@@ -36,13 +38,30 @@ class NameTable {
   // The first record numbered `from` or higher whose name equals `key`
   // (compared over the width, `key` cut or padded); 0 when there is none.
   uint32_t first_from(std::string_view key, int64_t from) const;
+  // How many records have the name `key` (compared as for first_from).
+  uint32_t count_of(std::string_view key) const;
+  // Whether the names stand in byte order, record by record.
+  bool sorted() const;
 
  private:
+  // A name's records: positions first .. first + count - 1 of the order.
+  struct Span {
+    uint32_t first = 0;
+    uint32_t count = 0;  // 0: an empty slot
+  };
   void build_index() const;
+  Span span_of(std::string_view fitted_key) const;
+  // Record number at position i (from 0) of the order by (name, number).
+  uint32_t at(uint32_t i) const { return sorted_ ? i + 1 : order_[i]; }
+
   size_t width_;
   uint32_t count_ = 0;
-  std::string names_;                    // count_ * width_ bytes
-  mutable std::vector<uint32_t> order_;  // record numbers by (name, number)
+  std::string names_;  // count_ * width_ bytes
+  // The order by (name, number); left empty when the names are sorted (the
+  // order is then the records' own).
+  mutable std::vector<uint32_t> order_;
+  mutable std::vector<Span> slots_;  // open addressing, a power of two long
+  mutable bool sorted_ = true;
   mutable bool indexed_ = true;
 };
 

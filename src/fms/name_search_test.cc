@@ -131,16 +131,34 @@ TEST(NameSearchTest, NegativeSlotsGiveNoBound) {
   }
 }
 
+TEST(NameSearchTest, BoundsBeyondTheFileAsRecordByRecord) {
+  // The verification reads on from its last probe, which lies past the file.
+  std::vector<std::string> names = {"A1.ZIP", "A2.ZIP", "A3.ZIP", "A4.ZIP", "A5.ZIP"};
+  NameTable t = table_of(names);
+  std::string tab(72, '\0');
+  for (int k = 1; k <= 36; ++k) tab[2 * k - 2] = k <= 11 ? 1 : 20;
+  for (auto v : {NameSearch::kVerification, NameSearch::kReindexing, NameSearch::kAnalysis}) {
+    for (const auto& name : names) {
+      EXPECT_EQ(name_search(t, line_for(name), v, tab),
+                reference_search(names, line_for(name), v, tab))
+          << name << " variant " << int(v);
+    }
+  }
+  EXPECT_EQ(name_search(t, line_for("A5.ZIP"), NameSearch::kVerification, tab), 0u);
+}
+
 TEST(NameSearchTest, GivesTheSameRecordAsReadingRecordByRecord) {
   std::mt19937 rng(7);
-  const std::string alphabet = "0AB9Zab_$";
-  for (int round = 0; round < 300; ++round) {
+  // Blanks and bytes below and above them, so that a trimmed key compares
+  // otherwise than the name; some keys have no line after them.
+  const std::string alphabet = std::string("0AB9Zab_$ \x01\xFF", 14);
+  for (int round = 0; round < 600; ++round) {
     std::vector<std::string> names;
     int n = int(rng() % 40);
     for (int i = 0; i < n; ++i) {
       std::string name(1 + rng() % 3, ' ');
       for (char& c : name) c = alphabet[rng() % alphabet.size()];
-      names.push_back(name + ".ZIP");
+      names.push_back(rng() % 2 ? name + ".ZIP" : name);
     }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return fit(a, 12) < fit(b, 12); });
@@ -152,14 +170,22 @@ TEST(NameSearchTest, GivesTheSameRecordAsReadingRecordByRecord) {
       if (rng() % 2) std::sort(names.begin(), names.end());
     }
     if (rng() % 5 == 0) tab.clear();
+    if (rng() % 7 == 0) {  // a tab that fits another file
+      tab.assign(72, '\0');
+      for (int k = 1; k <= 36; ++k) {
+        int slot = int(rng() % (names.size() + 4)) - 1;
+        tab[2 * k - 2] = char(slot & 0xFF);
+        tab[2 * k - 1] = char((slot >> 8) & 0xFF);
+      }
+    }
     NameTable t = table_of(names);
     for (int q = 0; q < 20; ++q) {
       std::string name = names.empty() || rng() % 3 == 0
                              ? std::string(1, alphabet[rng() % alphabet.size()]) + ".ZIP"
                              : names[rng() % names.size()];
+      std::string line = rng() % 4 == 0 ? name : line_for(name);
       for (auto v : {NameSearch::kVerification, NameSearch::kReindexing, NameSearch::kAnalysis}) {
-        ASSERT_EQ(name_search(t, line_for(name), v, tab),
-                  reference_search(names, line_for(name), v, tab))
+        ASSERT_EQ(name_search(t, line, v, tab), reference_search(names, line, v, tab))
             << "round " << round << " name " << name << " variant " << int(v);
       }
     }

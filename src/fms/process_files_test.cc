@@ -99,6 +99,7 @@ TEST_F(ProcessFilesTest, DateRules) {
     run.settings.DATESEPARATOR = c.separator;
     run.settings.FMSMISSING = "";
     fs.add_file(run.ffs.work_file, work("A.ZIP", 1, "1", c.file_date));
+    ++run.work_file_version;  // as every step that writes the work file does
     srt({make_srt_record(line("A.ZIP", "1", c.old_date, "Old", "001"), 0, 0)});
     process_files(run, file);
     EXPECT_EQ(read_lines(run.fms.wrk).at(0).substr(22, 11), c.expected)

@@ -28,6 +28,7 @@ void reindex_directories_phase(Run& run) {
 
   RecordLayout layout = record_layout(s);
   RecordFile work_file;
+  ++run.work_file_version;
   run.check(work_file.open(run.fs, run.ffs.work_file, OpenMode::kReadWrite, layout.work_length()),
             "Writing " + run.ffs.work_file);
   uint32_t work_count = work_file.count();

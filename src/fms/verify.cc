@@ -48,6 +48,7 @@ void verify_phase(Run& run) {
   RecordFile name_file, work_file;
   run.check(name_file.open(run.fs, s.NAMEFILE, OpenMode::kRead, layout.name_length),
             "Reading " + s.NAMEFILE);
+  ++run.work_file_version;
   run.check(work_file.open(run.fs, run.ffs.work_file, OpenMode::kReadWrite, layout.work_length()),
             "Writing " + run.ffs.work_file);
   LineReader lines(run.fs, fms);

@@ -1,7 +1,6 @@
 #include "fms/work_index.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ffs/ffs_records.h"
 #include "fms/fms_records.h"
@@ -9,10 +8,6 @@
 #include "run/run.h"
 
 namespace kobrix {
-namespace {
-constexpr size_t kBlock = 65536;
-}  // namespace
-
 WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offset)
     : bytes_(std::move(bytes)), length_(record_length), number_offset_(number_offset) {
   if (length_ == 0) return;
@@ -35,30 +30,38 @@ std::string_view WorkIndex::record(uint32_t n) const {
   return std::string_view(bytes_).substr(offset, length_);
 }
 
-bool WorkIndex::matches(RecordFile& file) const {
-  if (file.record_length() != length_ || file.byte_size() != bytes_.size()) return false;
-  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
-  for (size_t offset = 0; offset < bytes_.size(); offset += kBlock) {
-    size_t want = std::min(kBlock, bytes_.size() - offset);
-    size_t got = 0;
-    if (file.read_bytes(offset, block.get(), want, &got) != kOk || got != want ||
-        std::memcmp(block.get(), bytes_.data() + offset, want) != 0) {
-      return false;
-    }
+bool WorkIndex::matches(Run& run, RecordFile& file) const {
+  if (version_ != run.work_file_version || file.record_length() != length_ ||
+      file.byte_size() != bytes_.size()) {
+    return false;
   }
-  return true;
+  Search search;
+  if (run.fs.find_first(run.ffs.work_file, kAttrNormal, search) != kOk) return false;
+  const DirEntry& now = search.current();
+  // Without an identity from the host the file cannot be told from another.
+  return identity_.inode != 0 && now.device == identity_.device && now.inode == identity_.inode &&
+         now.size == identity_.size && now.year == identity_.year && now.month == identity_.month &&
+         now.day == identity_.day;
 }
 
 std::shared_ptr<const WorkIndex> WorkIndex::of(Run& run, RecordFile& file, size_t number_offset) {
   if (!file.is_open()) return std::make_shared<WorkIndex>(std::string(), 0, number_offset);
   std::shared_ptr<const WorkIndex>& kept = run.work_index;
-  if (kept && kept->number_offset_ == number_offset && kept->matches(file)) return kept;
+  if (kept && kept->number_offset_ == number_offset && kept->matches(run, file)) return kept;
   kept.reset();  // its memory is free before the file is read again
+  // The identity is taken before the bytes are read: a file that replaces
+  // this one in between is told from it at the next use.
+  Search search;
+  DirEntry identity;
+  if (run.fs.find_first(run.ffs.work_file, kAttrNormal, search) == kOk) identity = search.current();
   std::string bytes(file.byte_size(), '\0');
   size_t got = 0;
   file.read_bytes(0, bytes.data(), bytes.size(), &got);  // a failure ends what was read
   bytes.resize(got);
-  kept = std::make_shared<WorkIndex>(std::move(bytes), file.record_length(), number_offset);
+  auto index = std::make_shared<WorkIndex>(std::move(bytes), file.record_length(), number_offset);
+  index->version_ = run.work_file_version;
+  index->identity_ = identity;
+  kept = index;
   return kept;
 }
 

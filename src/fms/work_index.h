@@ -1,9 +1,12 @@
 // What the FMS phases read from the FFS work file, kept from one FMS file to
 // the next: the records, the index of their names for the name search, and
 // each record's FMS-file number. The analysis and the merge of every FMS file
-// read the whole work file; with the index they read it once and, each time
-// after that, only compare it with the bytes the index was made from, so that
-// a work file that has changed in between is read anew.
+// read the whole work file; with the index they read it once. Within the FMS
+// phases only commands (sorters, archivers) could change the work file behind
+// the run's back, so a kept index is used again while the run has not written
+// the work file since (Run::work_file_version) and the file is still the same
+// file (device and inode) with the same length and date; otherwise the file
+// is read anew.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "fms/name_search.h"
+#include "platform/file_system.h"
 
 namespace kobrix {
 
@@ -21,11 +25,11 @@ class RecordFile;
 
 class WorkIndex {
  public:
-  // The index of the work file open as `file` (work records; the FMS-number
-  // field at byte `number_offset`): the one kept in the run when the file
-  // still holds the bytes it was made from, else one made now and kept. A
-  // file that is not open gives an empty index. Reading stops at the first
-  // failure: the records after it are not there.
+  // The index of the run's work file (Run::ffs.work_file) open as `file`
+  // (work records; the FMS-number field at byte `number_offset`): the one
+  // kept in the run when the file has not changed since it was made, else one
+  // made now and kept. A file that is not open gives an empty index. Reading
+  // stops at the first failure: the records after it are not there.
   static std::shared_ptr<const WorkIndex> of(Run& run, RecordFile& file, size_t number_offset);
 
   // Made from the bytes of a work file.
@@ -40,9 +44,11 @@ class WorkIndex {
   uint32_t fms_number(uint32_t n) const { return n >= 1 && n <= count() ? numbers_[n - 1] : 0; }
 
  private:
-  // Whether `file` holds exactly bytes_ (read in blocks, compared as read).
-  bool matches(RecordFile& file) const;
+  // Whether the work file open as `file` is the one the index was made from.
+  bool matches(Run& run, RecordFile& file) const;
 
+  uint64_t version_ = 0;
+  DirEntry identity_;
   std::string bytes_;
   size_t length_;
   size_t number_offset_;

@@ -31,11 +31,20 @@ TEST_F(WorkIndexTest, KeptWhileTheWorkFileIsUnchangedAndReadAnewWhenItChanges) {
   EXPECT_EQ(first->fms_number(2), 2u);
   EXPECT_EQ(index().get(), first.get());
 
-  // One byte changed, the length the same: read anew.
-  fs.add_file(run.ffs.work_file, a + work("B.ZIP", 1, "2", "06/01/95", "003"));
+  // Written by the run (one byte changed, the length the same): read anew.
+  std::string b3 = work("B.ZIP", 1, "2", "06/01/95", "003");
+  fs.add_file(run.ffs.work_file, a + b3);
+  ++run.work_file_version;
   auto changed = index();
   EXPECT_NE(changed.get(), first.get());
   EXPECT_EQ(changed->fms_number(2), 3u);
+
+  // Replaced by another file of the same length (as a command would): read anew.
+  fs.add_file("C:\\BBS\\NEW.WRK", a + b);
+  ASSERT_EQ(fs.rename_file("C:\\BBS\\NEW.WRK", run.ffs.work_file), kOk);
+  auto replaced = index();
+  EXPECT_NE(replaced.get(), changed.get());
+  EXPECT_EQ(replaced->fms_number(2), 2u);
 
   // A trailing partial record counts, short.
   fs.add_file(run.ffs.work_file, a + b + "X");

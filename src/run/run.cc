@@ -73,6 +73,7 @@ int Run::run_command(std::string_view command_line, const std::string& current_d
 }
 
 void Run::run_sorter(const std::string& file, std::string_view options) {
+  if (file == ffs.work_file) ++work_file_version;
   check(run_command(settings.SORTER + " " + file + " " + std::string(options)), "Sorting " + file);
 }
 

@@ -93,6 +93,9 @@ class Run {
   // What the FMS phases keep of the FFS work file from one FMS file to the
   // next (fms/work_index.h).
   std::shared_ptr<const WorkIndex> work_index;
+  // Raised by every step that opens the work file for writing, sorts it or
+  // deletes it, so that what was kept of it is known to be out of date.
+  uint64_t work_file_version = 0;
 
   // Log helpers: always, at level 2 and above, for duplicates (1 and 3+).
   void log_always(std::string_view prefix, std::string_view message);

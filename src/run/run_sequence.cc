@@ -106,6 +106,7 @@ void run_phases(Run& run) {
 
 void end_run(Run& run) {
   Console& console = run.console;
+  ++run.work_file_version;
   if (!run.ffs.work_file.empty() && run.fs.exists(run.ffs.work_file) == kOk) {
     run.fs.delete_file(run.ffs.work_file);
   }

@@ -196,6 +196,16 @@ TEST_P(FileSystemConformanceTest, NamesResolveWithoutRegardToCase) {
   EXPECT_EQ(text, "lower");
   EXPECT_EQ(read_whole_file(fs(), "D:\\FILES\\EXACT.TXT", text), kOk);
   EXPECT_EQ(text, "upper");
+  // A search lists each name once, as the lookup of its upper-case name finds it.
+  board_->file("Files/zz.txt", "1");
+  board_->file("Files/ZZ.TXT", "22");
+  board_->file("Files/Zz.txt", "333");
+  Search search;
+  ASSERT_EQ(fs().find_first("D:\\FILES\\*.TXT", kAttrNormal, search), kOk);
+  std::vector<std::pair<std::string, uint32_t>> listed;
+  for (const DirEntry& entry : search.entries) listed.emplace_back(entry.name, entry.size);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, uint32_t>>{
+                        {"EXACT.TXT", 5}, {"README.TXT", 19}, {"ZZ.TXT", 2}}));
 
   // A new file takes the name as given; an existing one in another case is reused.
   board_->file("Files/fidx.def", "old");

@@ -437,41 +437,54 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
 
   DirectoryReader d(root_fds_, dir);
   if (!d.is_open()) return dos_code(errno, false);
-  // Entries with the host name they came from when it is not already upper
-  // case, so that of two names that differ only in case the one a lookup
-  // would pick is kept: the upper-case one, else the first in byte order.
-  struct Found {
-    DirEntry entry;
-    bool mixed_case = false;
-    std::string host;  // only for a mixed-case name
+  // Each entry is ranked by its upper-case name (an 8.3 name fits in 16
+  // bytes, compared as two numbers), then by the host name it came from, so
+  // that of two names that differ only in case the one a lookup would pick
+  // is kept: the upper-case one, else the first in byte order.
+  struct Rank {
+    uint64_t high;
+    uint64_t low;
+    uint32_t entry;
+    uint32_t host;  // index of the host name when it is not upper case
   };
-  std::vector<Found> found;
+  constexpr uint32_t kUpperCase = UINT32_MAX;
+  std::vector<DirEntry> entries;
+  std::vector<std::string> hosts;
+  std::vector<Rank> ranks;
   while (const dirent64* e = d.next()) {
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
-    Found f;
+    DirEntry entry;
     if (!file_details && e->d_type == DT_REG) {
-      f.entry.name = dos_upper(name);
-    } else if (!make_entry(d.fd(), e->d_name, name, attr, f.entry)) {
+      entry.name = dos_upper(name);
+    } else if (!make_entry(d.fd(), e->d_name, name, attr, entry)) {
       continue;
     }
-    if (f.entry.name != name) {
-      f.mixed_case = true;
-      f.host = name;
+    Rank rank{0, 0, static_cast<uint32_t>(entries.size()), kUpperCase};
+    for (size_t i = 0; i < 16; ++i) {
+      uint64_t byte = i < entry.name.size() ? static_cast<unsigned char>(entry.name[i]) : 0;
+      (i < 8 ? rank.high : rank.low) |= byte << (8 * (7 - i % 8));
     }
-    found.push_back(std::move(f));
+    if (entry.name != name) {
+      rank.host = static_cast<uint32_t>(hosts.size());
+      hosts.emplace_back(name);
+    }
+    entries.push_back(std::move(entry));
+    ranks.push_back(rank);
   }
   // No two entries rank equal: the host names differ.
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    int c = a.entry.name.compare(b.entry.name);
-    if (c != 0) return c < 0;
-    if (a.mixed_case != b.mixed_case) return !a.mixed_case;
-    return a.host < b.host;
+  std::sort(ranks.begin(), ranks.end(), [&](const Rank& a, const Rank& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.host == kUpperCase || b.host == kUpperCase) {
+      return a.host == kUpperCase && b.host != kUpperCase;
+    }
+    return hosts[a.host] < hosts[b.host];
   });
-  search.entries.reserve(found.size());
-  for (Found& f : found) {
-    if (search.entries.empty() || search.entries.back().name != f.entry.name) {
-      search.entries.push_back(std::move(f.entry));
+  search.entries.reserve(ranks.size());
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    if (i == 0 || ranks[i].high != ranks[i - 1].high || ranks[i].low != ranks[i - 1].low) {
+      search.entries.push_back(std::move(entries[ranks[i].entry]));
     }
   }
   return search.entries.empty() ? kNoMoreFiles : kOk;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fms/arc_extract.h"
+#include "fms/archive_reader.h"
 #include "fms/zip_extract.h"
 
 namespace kobrix {
@@ -80,9 +81,10 @@ int extract(FileSystem& fs, const std::vector<std::string>& args,
   std::unique_ptr<File> archive;
   int result = fs.open(archive_path, OpenMode::kRead, archive);
   if (result != kOk) return result;
+  ArchiveReader reader(std::move(archive));
   ExtractedMember member;
-  ExtractStatus status = extractor(*archive, words[1], member);
-  archive->close();
+  ExtractStatus status = extractor(reader, words[1], member);
+  reader.close();
   if (status != ExtractStatus::kExtracted) return kExtractFailure + static_cast<int>(status);
   std::string target = target_name(member.name);
   if (target.empty()) return kUsageError;

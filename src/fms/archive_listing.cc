@@ -5,6 +5,7 @@
 #include "fms/arc_header.h"
 #include "fms/archive_bits.h"
 #include "fms/archive_member.h"
+#include "fms/archive_reader.h"
 #include "fms/memory_file.h"
 #include "fms/zip_header.h"
 
@@ -79,7 +80,7 @@ int ArchiveListing::open(std::string_view archive_path, std::string_view pattern
   if (fs_ == nullptr) return kGeneralFailure;
   int result = fs_->open(path, OpenMode::kRead, file);
   if (result != kOk) return result;
-  return open(std::move(file), archive_format_of(path), pattern);
+  return open(std::make_unique<ArchiveReader>(std::move(file)), archive_format_of(path), pattern);
 }
 
 int ArchiveListing::open(std::unique_ptr<File> archive, ArchiveFormat format,

@@ -38,6 +38,40 @@ std::vector<std::string> split_host(std::string_view path) {
   return parts;
 }
 
+// The entries of a directory, read straight into a buffer of its own.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const std::string& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~DirectoryReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // False with errno set when the directory cannot be opened.
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The next entry; nullptr at the end or when reading fails.
+  const dirent64* next() {
+    if (position_ >= length_) {
+      ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+      if (n <= 0) return nullptr;
+      length_ = static_cast<size_t>(n);
+      position_ = 0;
+    }
+    const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + position_);
+    position_ += entry->d_reclen;
+    return entry;
+  }
+
+ private:
+  int fd_;
+  size_t position_ = 0;
+  size_t length_ = 0;
+  alignas(dirent64) char buffer_[32768];
+};
+
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // else the first entry in byte order that differs only in case. Returns 0, 2
 // when there is none, or the code of a directory that cannot be read.
@@ -49,16 +83,15 @@ int match_component(const std::string& dir, const std::string& name, std::string
     found = name;
     return kOk;
   }
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return HostFileSystem::dos_code(errno, false);
+  DirectoryReader d(dir);
+  if (!d.is_open()) return HostFileSystem::dos_code(errno, false);
   bool any = false;
-  while (dirent* e = ::readdir(d)) {
+  while (const dirent64* e = d.next()) {
     std::string_view n = e->d_name;
     if (n == "." || n == ".." || !equal_ignoring_case(n, name)) continue;
     if (!any || n < found) found = n;
     any = true;
   }
-  ::closedir(d);
   return any ? kOk : kFileNotFound;
 }
 
@@ -82,10 +115,7 @@ void fill_date(time_t mtime, DirEntry& entry) {
 
 // An entry of a search, or nothing when the entry is not visible to a search
 // with `attr`. `path` is looked up from the directory open as `dir_fd`.
-bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t attr,
-                DirEntry& entry) {
-  struct stat st;
-  if (::fstatat(dir_fd, path, &st, 0) != 0) return false;
+bool entry_from_stat(const struct stat& st, std::string_view name, uint8_t attr, DirEntry& entry) {
   if (S_ISDIR(st.st_mode)) {
     if ((attr & kAttrDirectory) == 0) return false;
     entry.attr = kAttrDirectory;
@@ -101,6 +131,12 @@ bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t att
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   return true;
+}
+
+bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t attr,
+                DirEntry& entry) {
+  struct stat st;
+  return ::fstatat(dir_fd, path, &st, 0) == 0 && entry_from_stat(st, name, attr, entry);
 }
 
 class HostFile : public File {
@@ -325,15 +361,33 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     if ((attr & kAttrDirectory) == 0) return kPathNotFound;
     pattern = "*.*";
   }
+  bool single = !has_wildcards(pattern);
+  bool exact_missing = false;
+  std::string as_written;
+  if (single && is_valid_dos_name(pattern)) {
+    // A name that stands on disk as written is found with one lookup.
+    as_written = location.root;
+    for (const std::string& part : location.dirs) as_written = join(as_written, part);
+    std::string host = join(as_written, pattern);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0) {
+      DirEntry found;
+      if (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0) return kFileNotFound;
+      if (!entry_from_stat(st, pattern, attr, found)) return kFileNotFound;
+      search.entries.push_back(std::move(found));
+      return kOk;
+    }
+    exact_missing = errno == ENOENT;
+  }
   std::string dir;
   rc = resolve_directory(location, dir);
   if (rc != kOk) return rc;
 
-  if (!has_wildcards(pattern)) {
+  if (single) {
     std::string entry;
     DirEntry found;
     if (!is_valid_dos_name(pattern)) return kFileNotFound;
-    rc = match_component(dir, pattern, entry);
+    rc = match_component(dir, pattern, entry, exact_missing && dir == as_written);
     if (rc == kFileNotFound) return kFileNotFound;
     if (rc != kOk) return rc;
     if (!make_entry(AT_FDCWD, join(dir, entry).c_str(), entry, attr, found)) return kFileNotFound;
@@ -341,8 +395,8 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     return kOk;
   }
 
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return dos_code(errno, false);
+  DirectoryReader d(dir);
+  if (!d.is_open()) return dos_code(errno, false);
   // Entries with the host name they came from when it is not already upper
   // case, so that of two names that differ only in case the one a lookup
   // would pick is kept: the upper-case one, else the first in byte order.
@@ -352,13 +406,13 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     std::string host;  // only for a mixed-case name
   };
   std::vector<Found> found;
-  while (dirent* e = ::readdir(d)) {
+  while (const dirent64* e = d.next()) {
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
     Found f;
     if (!file_details && e->d_type == DT_REG) {
       f.entry.name = dos_upper(name);
-    } else if (!make_entry(::dirfd(d), e->d_name, name, attr, f.entry)) {
+    } else if (!make_entry(d.fd(), e->d_name, name, attr, f.entry)) {
       continue;
     }
     if (f.entry.name != name) {
@@ -367,7 +421,6 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     }
     found.push_back(std::move(f));
   }
-  ::closedir(d);
   // No two entries rank equal: the host names differ.
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     int c = a.entry.name.compare(b.entry.name);
@@ -516,8 +569,7 @@ int HostFileSystem::delete_file(std::string_view name) {
   int rc = resolve(name, host, found);
   if (rc != kOk) return rc;
   if (!found) return kFileNotFound;
-  struct stat st;
-  if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  // A directory is refused by the host (EISDIR, or EPERM elsewhere).
   return ::unlink(host.c_str()) == 0 ? kOk : dos_code(errno, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,10 +74,18 @@ int compare_bytes(std::string_view a, std::string_view b) {
   return a.compare(b);
 }
 
-struct Line {
-  std::string_view text;  // without the line end
-  std::string_view end;   // "\r\n", "\n" or empty
-  uint64_t prefix = 0;    // the first key bytes (prefix_of)
+// A line of the data: its text runs from `start` for `length` bytes and is
+// followed by its line end ("\r\n" or "\n"), or by nothing at the end.
+struct Span {
+  size_t start = 0;
+  size_t length = 0;
+};
+
+// What is sorted: a line's number in the data and its first key bytes
+// (prefix_of); small, so that the sort moves little.
+struct Item {
+  uint64_t prefix = 0;
+  uint32_t index = 0;
 };
 
 // The first bytes of the leading keys of `line`, big-endian in 64 bits,
@@ -106,24 +115,23 @@ uint64_t prefix_of(std::string_view line, const std::vector<SortKey>& keys) {
 }
 
 // Splits `data` into lines at LF. A Ctrl-Z after the last line end is
-// returned separately in `tail`.
-std::vector<Line> split_lines(std::string_view data, std::string_view& tail) {
-  std::vector<Line> lines;
+// left out of the lines: it is `tail`.
+std::vector<Span> split_lines(std::string_view data, std::string_view& tail) {
+  std::vector<Span> lines;
   tail = {};
   size_t pos = 0;
   while (pos < data.size()) {
     size_t lf = data.find('\n', pos);
     if (lf == std::string_view::npos) {
-      std::string_view rest = data.substr(pos);
-      if (rest == "\x1a") {
-        tail = rest;
+      if (data.substr(pos) == "\x1a") {
+        tail = data.substr(pos);
       } else {
-        lines.push_back({rest, {}});
+        lines.push_back({pos, data.size() - pos});
       }
       break;
     }
     size_t text_end = (lf > pos && data[lf - 1] == '\r') ? lf - 1 : lf;
-    lines.push_back({data.substr(pos, text_end - pos), data.substr(text_end, lf + 1 - text_end)});
+    lines.push_back({pos, text_end - pos});
     pos = lf + 1;
   }
   return lines;
@@ -175,28 +183,45 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
   if (keys.empty()) keys.push_back(SortKey{});
 
   std::string_view tail;
-  std::vector<Line> lines = split_lines(data, tail);
-  for (Line& line : lines) line.prefix = prefix_of(line.text, keys);
+  std::vector<Span> lines = split_lines(data, tail);
+  if (lines.size() > UINT32_MAX) {
+    if (error) *error = "QSORT: too many lines";
+    return 1;
+  }
+  const std::string_view text(data);
+  auto text_of = [&](const Item& item) {
+    const Span& line = lines[item.index];
+    return text.substr(line.start, line.length);
+  };
+  std::vector<Item> order(lines.size());
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    order[i] = Item{prefix_of(text_of(Item{0, i}), keys), i};
+  }
   const bool descending = keys.front().descending;
-  auto before = [&keys, descending](const Line& a, const Line& b) {
+  auto before = [&](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return descending ? a.prefix > b.prefix : a.prefix < b.prefix;
+    std::string_view ta = text_of(a);
+    std::string_view tb = text_of(b);
     for (const SortKey& key : keys) {
-      int c = compare_bytes(key_of(a.text, key), key_of(b.text, key));
+      int c = compare_bytes(key_of(ta, key), key_of(tb, key));
       if (c != 0) return key.descending ? c > 0 : c < 0;
     }
     return false;
   };
   // Files often come sorted up to a few lines added at the end: only those
   // are sorted, then merged in. Both steps keep equal lines in file order.
-  auto sorted_end = std::is_sorted_until(lines.begin(), lines.end(), before);
-  std::stable_sort(sorted_end, lines.end(), before);
-  std::inplace_merge(lines.begin(), sorted_end, lines.end(), before);
+  auto sorted_end = std::is_sorted_until(order.begin(), order.end(), before);
+  std::stable_sort(sorted_end, order.end(), before);
+  std::inplace_merge(order.begin(), sorted_end, order.end(), before);
 
   std::string sorted;
   sorted.reserve(data.size() + 2);
-  for (const Line& line : lines) {
-    sorted.append(line.text);
-    sorted.append(line.end.empty() ? std::string_view("\r\n") : line.end);
+  for (const Item& item : order) {
+    const Span& line = lines[item.index];
+    size_t end = line.start + line.length;
+    sorted.append(text.substr(line.start, line.length));
+    sorted.append(end < text.size() && text[end] == '\n' ? std::string_view("\n")
+                                                         : std::string_view("\r\n"));
   }
   sorted.append(tail);
   data.swap(sorted);

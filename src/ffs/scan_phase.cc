@@ -121,8 +121,8 @@ std::optional<uint32_t> Scanner::locate(const std::string& directory) {
     return std::nullopt;
   }
   if (result.added) {
-    run_.check(location_file_.write(result.number, make_location_record(directory)),
-               "Writing " + settings_.LOCATIONFILE);
+    run_.check(location_file_.write(result.number, make_location_record(directory)), "Writing ",
+               settings_.LOCATIONFILE);
     run_.location_record_count = result.number;
   }
   return result.number;
@@ -141,8 +141,8 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
   std::string name_record = make_name_record(layout_, name, location, today_, flag);
   std::string work_record = make_work_record(layout_, name_record, size, date, flag);
   uint32_t number = ++run_.name_record_count;
-  run_.check(names_.write(number, name_record), "Writing " + settings_.NAMEFILE);
-  run_.check(work_.write(number, work_record), "Writing " + run_.ffs.work_file);
+  run_.check(names_.write(number, name_record), "Writing ", settings_.NAMEFILE);
+  run_.check(work_.write(number, work_record), "Writing ", run_.ffs.work_file);
   ++counter_;
 }
 

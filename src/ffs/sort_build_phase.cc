@@ -83,8 +83,8 @@ void Builder::take(const std::string& work_record) {
   int column = console_.column();
   console_.write(std::string(kClearWidth, ' '));
   console_.set_column(column);
-  run_.check(names_.write(next_record_, name_record_from_work(layout_, work_record)),
-             "Writing " + settings_.NAMEFILE);
+  run_.check(names_.write(next_record_, name_record_from_work(layout_, work_record)), "Writing ",
+             settings_.NAMEFILE);
   ++next_record_;
 }
 

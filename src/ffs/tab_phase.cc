@@ -55,7 +55,7 @@ void make_tab_file(Run& run) {
   RecordFile tab;
   run.check(tab.open(run.fs, settings.TABFILE, OpenMode::kCreate, kTabRecordLength),
             "Opening " + settings.TABFILE);
-  run.check(tab.write(1, record), "Writing " + settings.TABFILE);
+  run.check(tab.write(1, record), "Writing ", settings.TABFILE);
   run.check(tab.close(), "Writing " + settings.TABFILE);
   run.tab_record = record;
 
@@ -104,7 +104,7 @@ void reindex_names(Run& run) {
     BackupIndex::Match match = index.find(record, search_start);
     if (match.number == 0) continue;
     record.replace(kDateAddedOffset, kDateAddedWidth, match.date_added.data(), kDateAddedWidth);
-    run.check(names.write(i, record), "Writing " + settings.NAMEFILE);
+    run.check(names.write(i, record), "Writing ", settings.NAMEFILE);
     search_start = match.number + 1;
   }
   run.check(names.close(), "Writing " + settings.NAMEFILE);

@@ -28,7 +28,7 @@ void AlphaListing::add_new(std::string_view line) {
 }
 
 void AlphaListing::write(const std::string& line) {
-  run_.check(file_.write(++written_, line + "\r\n"), "Writing " + run_.settings.FMSALPHA);
+  run_.check(file_.write(++written_, line + "\r\n"), "Writing ", run_.settings.FMSALPHA);
 }
 
 void AlphaListing::close() {

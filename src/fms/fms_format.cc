@@ -92,22 +92,42 @@ std::string columns(std::string_view line, size_t column, size_t width) {
   return fit(line.substr(start, width), width);
 }
 
-std::string recut_line(std::string_view line, LineKind kind, const FmsWidths& from,
-                       const FmsWidths& to) {
-  std::string out = columns(line, 1, 33);
+namespace {
+// Appends `width` characters of `line` from `column` (1-based) on, cut or
+// padded with blanks to `field` characters (columns() then fit()).
+void append_columns(std::string& out, std::string_view line, size_t column, size_t width,
+                    size_t field) {
+  size_t start = column > 0 ? column - 1 : 0;
+  std::string_view part = start < line.size() ? line.substr(start, width) : std::string_view();
+  part = part.substr(0, field);
+  out.append(part);
+  out.append(field - part.size(), ' ');
+}
+}  // namespace
+
+void recut_line_into(std::string& out, std::string_view line, LineKind kind, const FmsWidths& from,
+                     const FmsWidths& to) {
+  out.clear();
+  append_columns(out, line, 1, 33, 33);
   if (kind == LineKind::kMain) {
-    out += fit(columns(line, kDescriptionColumn, from.description), to.description);
+    append_columns(out, line, kDescriptionColumn, from.description, to.description);
   } else {
-    out += columns(line, kDescriptionColumn, to.description);
+    append_columns(out, line, kDescriptionColumn, to.description, to.description);
   }
   if (kind == LineKind::kHeader) {
     out += dotted(to.extra);
     out += dotted(to.category);
   } else {
     size_t extra_column = kDescriptionColumn + from.description;
-    out += fit(columns(line, extra_column, from.extra), to.extra);
-    out += fit(columns(line, extra_column + from.extra, from.category), to.category);
+    append_columns(out, line, extra_column, from.extra, to.extra);
+    append_columns(out, line, extra_column + from.extra, from.category, to.category);
   }
+}
+
+std::string recut_line(std::string_view line, LineKind kind, const FmsWidths& from,
+                       const FmsWidths& to) {
+  std::string out;
+  recut_line_into(out, line, kind, from, to);
   return out;
 }
 

@@ -73,6 +73,9 @@ FmsNames fms_names(Run& run, std::string_view fms_file);
 // The result has no line end.
 std::string recut_line(std::string_view line, LineKind kind, const FmsWidths& from,
                        const FmsWidths& to);
+// The same, written over `out` (its memory kept for the next line).
+void recut_line_into(std::string& out, std::string_view line, LineKind kind, const FmsWidths& from,
+                     const FmsWidths& to);
 
 // `width` characters from 1-based column `column` of `line`, blank-padded
 // where the line ends.

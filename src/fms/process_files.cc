@@ -28,7 +28,12 @@ struct Entry {
   std::string name, size, date, description, extra, category;
   uint32_t count = 0;
   uint32_t pointer = 0;
-  std::string line() const { return name + size + date + description + extra + category; }
+  // The main line, written over `out`.
+  void line_into(std::string& out) const {
+    out.clear();
+    for (const std::string* field : {&name, &size, &date, &description, &extra, &category})
+      out += *field;
+  }
 };
 
 class Merge {
@@ -68,6 +73,7 @@ class Merge {
   int today_day_ = 0;
   int file_day_ = 0;
   std::string today_date_;
+  std::string line_, record_;  // kept from one entry to the next
 };
 
 void Merge::open_files() {
@@ -134,8 +140,8 @@ std::vector<std::string> Merge::extended_lines(const Entry& entry) {
 }
 
 void Merge::match(Entry& entry, uint32_t r) {
-  std::string record;
-  srt_.read(r, record);
+  std::string_view record;
+  srt_.view(r, record);
   SrtFields old = read_srt_record(record, file_.line_length);
   size_t extra_column = kDescriptionColumn + widths_.description;
   entry.description = columns(old.line, kDescriptionColumn, widths_.description);
@@ -154,14 +160,15 @@ void Merge::match(Entry& entry, uint32_t r) {
   if (alpha_) {
     std::vector<std::string> lines;
     if (entry.count > 0) lines = extended_lines(entry);
-    listing_.add_matched(entry.line(), lines);
+    entry.line_into(line_);
+    listing_.add_matched(line_, lines);
   }
 }
 
 void Merge::write(const Entry& entry) {
-  run_.check(
-      merged_.write(++merged_count_, make_srt_record(entry.line(), entry.count, entry.pointer)),
-      "Writing " + run_.fms.wrk);
+  entry.line_into(line_);
+  record_ = make_srt_record(line_, entry.count, entry.pointer);
+  run_.check(merged_.write(++merged_count_, record_), "Writing ", run_.fms.wrk);
 }
 
 void Merge::run() {
@@ -209,12 +216,15 @@ void Merge::run() {
 
     Entry entry = entry_from(work);
     con.set_column(name_column);
-    con.write(fit(trim(entry.name), kNameField));
+    con.write(entry.name);  // the name cut or padded to its field
     con.set_column(50);
     con.write(number_to_text(processed));
 
     if (!has_srt_) {
-      if (alpha_) listing_.add_new(entry.line());
+      if (alpha_) {
+        entry.line_into(line_);
+        listing_.add_new(line_);
+      }
     } else {
       run_.poll();
       uint32_t r = srt_names_.first_from(entry.name, resume);

@@ -69,7 +69,7 @@ void reindex_directories_phase(Run& run) {
       record.replace(layout.fms_number_offset(), kFmsNumberWidth,
                      zero_padded(numbers[r], kFmsNumberWidth));
     }
-    run.check(work_file.write(r, record), "Writing " + run.ffs.work_file);
+    run.check(work_file.write(r, record), "Writing ", run.ffs.work_file);
   }
   run.check(work_file.close(), "Writing " + run.ffs.work_file);
 

@@ -93,8 +93,8 @@ void verify_phase(Run& run) {
       con.set_colour(kBlinkWhite);
       con.write(" MISSING");
       con.set_colour(kYellow, kBlack);
-      run.check(work_file.write(++work_count, placeholder(layout, name)),
-                "Writing " + run.ffs.work_file);
+      run.check(work_file.write(++work_count, placeholder(layout, name)), "Writing ",
+                run.ffs.work_file);
     }
   }
   lines.close();

@@ -38,11 +38,13 @@ class Writer {
   NameTable ext_names_{kNameField};
   uint32_t written_ = 0;
   std::string record_;
+  std::string line_;  // the line being written
 };
 
 void Writer::write(std::string_view line, LineKind kind) {
-  run_.check(out_.write(++written_, recut_line(line, kind, from_, to_) + "\r\n"),
-             "Writing " + file_.name);
+  recut_line_into(line_, line, kind, from_, to_);
+  line_ += "\r\n";
+  run_.check(out_.write(++written_, line_), "Writing ", file_.name);
 }
 
 // Shows `title` "FILE" and returns the name column.

@@ -164,6 +164,11 @@ class Run {
   void check(int result_code, std::string_view what) {
     if (result_code != 0) fatal(what, result_code);
   }
+  // The same for `what` followed by `name` ("Writing " and a file name), put
+  // together only when it is shown: record loops check every write.
+  void check(int result_code, std::string_view what, std::string_view name) {
+    if (result_code != 0) fatal(std::string(what) + std::string(name), result_code);
+  }
 
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!").

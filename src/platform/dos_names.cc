@@ -87,6 +87,9 @@ DosPath parse_dos_path(std::string_view name) {
   }
   path.rooted = !name.empty() && (name[0] == '\\' || name[0] == '/');
   path.trailing_separator = !name.empty() && (name.back() == '\\' || name.back() == '/');
+  size_t separators = 0;
+  for (char c : name) separators += c == '\\' || c == '/';
+  path.components.reserve(separators + 1);
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("\\/", start);

@@ -19,10 +19,29 @@
 namespace kobrix {
 namespace {
 
+void append_component(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+}
+
 std::string join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.empty() || out.back() != '/') out += '/';
-  out += name;
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out += dir;
+  append_component(out, name);
+  return out;
+}
+
+// `root` with `parts` below it.
+std::string join_all(const std::string& root, const std::vector<std::string>& parts,
+                     std::string_view last = {}) {
+  size_t size = root.size() + last.size() + 1;
+  for (const std::string& part : parts) size += part.size() + 1;
+  std::string out;
+  out.reserve(size);
+  out += root;
+  for (const std::string& part : parts) append_component(out, part);
+  if (!last.empty()) append_component(out, last);
   return out;
 }
 
@@ -321,16 +340,21 @@ int HostFileSystem::locate(std::string_view name, Location& location) const {
     location.name = std::move(rest.back());
     rest.pop_back();
   }
-  append_components(dirs, rest);
-  location.dirs = std::move(dirs);
+  bool plain = std::none_of(rest.begin(), rest.end(),
+                            [](const std::string& part) { return part == "." || part == ".."; });
+  if (dirs.empty() && plain) {
+    location.dirs = std::move(rest);
+  } else {
+    append_components(dirs, rest);
+    location.dirs = std::move(dirs);
+  }
   return kOk;
 }
 
 int HostFileSystem::resolve_directory(const Location& location, std::string& host_dir) const {
   // Names mostly stand on disk as written: when the path as given is a
   // directory, every component matched itself exactly.
-  host_dir = location.root;
-  for (const std::string& dir : location.dirs) host_dir = join(host_dir, dir);
+  host_dir = join_all(location.root, location.dirs);
   if (location.dirs.empty() || is_directory(root_fds_, host_dir)) return kOk;
 
   host_dir = location.root;
@@ -339,7 +363,7 @@ int HostFileSystem::resolve_directory(const Location& location, std::string& hos
     int rc = match_component(root_fds_, host_dir, dir, found);
     if (rc == kFileNotFound) return kPathNotFound;
     if (rc != kOk) return rc;
-    host_dir = join(host_dir, found);
+    append_component(host_dir, found);
     if (!is_directory(root_fds_, host_dir)) return kPathNotFound;
   }
   return kOk;
@@ -351,10 +375,9 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
   if (rc != kOk) return rc;
   if (location.name.empty()) return kPathNotFound;
   // The whole path as given: an exact match of every component.
-  host = location.root;
-  for (const std::string& dir : location.dirs) host = join(host, dir);
+  host = join_all(location.root, location.dirs);
   size_t dir_length = host.size();
-  host = join(host, location.name);
+  append_component(host, location.name);
   struct stat st;
   if (stat_at(root_fds_, host, st, false) == 0) {
     found = true;
@@ -404,8 +427,7 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   std::string as_written;
   if (single && is_valid_dos_name(pattern)) {
     // A name that stands on disk as written is found with one lookup.
-    as_written = location.root;
-    for (const std::string& part : location.dirs) as_written = join(as_written, part);
+    as_written = join_all(location.root, location.dirs);
     std::string host = join(as_written, pattern);
     struct stat st;
     if (stat_at(root_fds_, host, st, false) == 0) {
@@ -512,9 +534,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
     // components; any other goes the long way.
     Location location;
     if (locate(name, location) == kOk && !location.name.empty()) {
-      host = location.root;
-      for (const std::string& dir : location.dirs) host = join(host, dir);
-      host = join(host, location.name);
+      host = join_all(location.root, location.dirs, location.name);
       fd = open_for_reading(host);
     }
   }

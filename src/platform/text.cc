@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kobrix {
 
@@ -118,11 +119,33 @@ PathParts split_path_copy(std::string_view path, bool normalise) {
   return split_path(copy, normalise);
 }
 
+namespace {
+
+// Writes `value` (0 to 10^width - 1) as `width` digits.
+void put_digits(char* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+}  // namespace
+
 void format_entry_date(int month, int day, int year, std::string& target) {
   if (target.size() < 8) return;
+  bool wide = target.size() >= 10;
+  if (wide && year <= 100) year += 1900;
+  if (month >= 0 && day >= 0 && year >= 0) {
+    char* out = target.data();
+    put_digits(out, month % 100, 2);
+    out[2] = '/';
+    put_digits(out + 3, day % 100, 2);
+    out[5] = '/';
+    put_digits(out + 6, wide ? year % 10000 : year % 100, wide ? 4 : 2);
+    return;
+  }
   char buf[40];
-  if (target.size() >= 10) {
-    if (year <= 100) year += 1900;
+  if (wide) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", month % 100, day % 100, year % 10000);
     target.replace(0, 10, buf, 10);
   } else {
@@ -166,8 +189,9 @@ std::string elapsed_time(std::string_view start, std::string_view end) {
 }
 
 std::string fit(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
+  std::string out(width, ' ');
+  text = text.substr(0, width);
+  if (!text.empty()) std::memcpy(out.data(), text.data(), text.size());
   return out;
 }
 

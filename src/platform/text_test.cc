@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace kobrix {
 namespace {
 
@@ -88,6 +90,20 @@ TEST(TextTest, FormatEntryDate) {
   std::string short_target = "1234567";
   format_entry_date(1, 3, 1995, short_target);
   EXPECT_EQ(short_target, "1234567");
+  // Any numbers come out as printf's %02d and %04d would give them.
+  const int values[][3] = {{0, 0, 0},     {7, 9, 100},  {10, 31, 101},  {123, 456, 12345},
+                           {-1, 5, 2026}, {3, -12, -7}, {99, 99, 9999}, {1, 1, 1980}};
+  for (const auto& v : values) {
+    for (size_t width : {8, 10}) {
+      std::string got(width, ' ');
+      format_entry_date(v[0], v[1], v[2], got);
+      char want[40];
+      int year = width >= 10 && v[2] <= 100 ? v[2] + 1900 : v[2];
+      std::snprintf(want, sizeof want, width >= 10 ? "%02d/%02d/%04d" : "%02d/%02d/%02d",
+                    v[0] % 100, v[1] % 100, width >= 10 ? year % 10000 : year % 100);
+      EXPECT_EQ(got, std::string(want, width)) << v[0] << " " << v[1] << " " << v[2];
+    }
+  }
 }
 
 TEST(TextTest, ReplaceCharacter) {
@@ -105,6 +121,8 @@ TEST(TextTest, ElapsedTime) {
 TEST(TextTest, Fit) {
   EXPECT_EQ(fit("AB", 4), "AB  ");
   EXPECT_EQ(fit("ABCDEF", 4), "ABCD");
+  EXPECT_EQ(fit("", 3), "   ");
+  EXPECT_EQ(fit("ABC", 0), "");
 }
 
 }  // namespace

@@ -38,11 +38,43 @@ std::vector<std::string> split_host(std::string_view path) {
   return parts;
 }
 
+// The drive directories held open, with their host paths.
+using Roots = std::vector<std::pair<std::string, int>>;
+
+// A host path as a directory descriptor and a path from there.
+struct HostAt {
+  int fd;
+  const char* path;
+};
+
+// A path below a drive's directory is walked from that directory's
+// descriptor: the host looks up only the components below it. `host` must
+// outlive the result.
+HostAt host_at(const Roots& roots, const std::string& host) {
+  for (const auto& [root, fd] : roots) {
+    if (host.size() > root.size() + 1 && host[root.size()] == '/' &&
+        host.compare(0, root.size(), root) == 0) {
+      return {fd, host.c_str() + root.size() + 1};
+    }
+  }
+  return {AT_FDCWD, host.c_str()};
+}
+
+int stat_at(const Roots& roots, const std::string& host, struct stat& st, bool follow) {
+  HostAt at = host_at(roots, host);
+  return ::fstatat(at.fd, at.path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int open_at(const Roots& roots, const std::string& host, int flags, mode_t mode = 0) {
+  HostAt at = host_at(roots, host);
+  return ::openat(at.fd, at.path, flags, mode);
+}
+
 // The entries of a directory, read straight into a buffer of its own.
 class DirectoryReader {
  public:
-  explicit DirectoryReader(const std::string& dir)
-      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  DirectoryReader(const Roots& roots, const std::string& dir)
+      : fd_(open_at(roots, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
   ~DirectoryReader() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -76,14 +108,14 @@ class DirectoryReader {
 // else the first entry in byte order that differs only in case. Returns 0, 2
 // when there is none, or the code of a directory that cannot be read.
 // `exact_missing` tells that the exact name is known not to be there.
-int match_component(const std::string& dir, const std::string& name, std::string& found,
-                    bool exact_missing = false) {
+int match_component(const Roots& roots, const std::string& dir, const std::string& name,
+                    std::string& found, bool exact_missing = false) {
   struct stat st;
-  if (!exact_missing && ::lstat(join(dir, name).c_str(), &st) == 0) {
+  if (!exact_missing && stat_at(roots, join(dir, name), st, false) == 0) {
     found = name;
     return kOk;
   }
-  DirectoryReader d(dir);
+  DirectoryReader d(roots, dir);
   if (!d.is_open()) return HostFileSystem::dos_code(errno, false);
   bool any = false;
   while (const dirent64* e = d.next()) {
@@ -95,9 +127,9 @@ int match_component(const std::string& dir, const std::string& name, std::string
   return any ? kOk : kFileNotFound;
 }
 
-bool is_directory(const std::string& host) {
+bool is_directory(const Roots& roots, const std::string& host) {
   struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat_at(roots, host, st, true) == 0 && S_ISDIR(st.st_mode);
 }
 
 void fill_date(time_t mtime, DirEntry& entry) {
@@ -229,9 +261,15 @@ HostFileSystem::HostFileSystem(std::map<char, std::string> drives) {
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     drives_[dos_upper(letter)] = host;
   }
+  for (const auto& [letter, host] : drives_) {
+    if (host == "/") continue;
+    int fd = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) root_fds_.emplace_back(host, fd);
+  }
 }
 
 HostFileSystem::~HostFileSystem() {
+  for (const auto& root : root_fds_) ::close(root.second);
   while (!scratch_.empty()) {
     std::string dir = *scratch_.begin();
     scratch_.erase(scratch_.begin());
@@ -293,16 +331,16 @@ int HostFileSystem::resolve_directory(const Location& location, std::string& hos
   // directory, every component matched itself exactly.
   host_dir = location.root;
   for (const std::string& dir : location.dirs) host_dir = join(host_dir, dir);
-  if (location.dirs.empty() || is_directory(host_dir)) return kOk;
+  if (location.dirs.empty() || is_directory(root_fds_, host_dir)) return kOk;
 
   host_dir = location.root;
   for (const std::string& dir : location.dirs) {
     std::string found;
-    int rc = match_component(host_dir, dir, found);
+    int rc = match_component(root_fds_, host_dir, dir, found);
     if (rc == kFileNotFound) return kPathNotFound;
     if (rc != kOk) return rc;
     host_dir = join(host_dir, found);
-    if (!is_directory(host_dir)) return kPathNotFound;
+    if (!is_directory(root_fds_, host_dir)) return kPathNotFound;
   }
   return kOk;
 }
@@ -318,7 +356,7 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
   size_t dir_length = host.size();
   host = join(host, location.name);
   struct stat st;
-  if (::lstat(host.c_str(), &st) == 0) {
+  if (stat_at(root_fds_, host, st, false) == 0) {
     found = true;
     return kOk;
   }
@@ -330,7 +368,7 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
   exact_missing =
       exact_missing && dir.size() == dir_length && host.compare(0, dir_length, dir) == 0;
   std::string entry;
-  rc = match_component(dir, location.name, entry, exact_missing);
+  rc = match_component(root_fds_, dir, location.name, entry, exact_missing);
   if (rc != kOk && rc != kFileNotFound) return rc;
   found = rc == kOk;
   host = join(dir, found ? entry : location.name);
@@ -370,9 +408,9 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     for (const std::string& part : location.dirs) as_written = join(as_written, part);
     std::string host = join(as_written, pattern);
     struct stat st;
-    if (::lstat(host.c_str(), &st) == 0) {
+    if (stat_at(root_fds_, host, st, false) == 0) {
       DirEntry found;
-      if (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0) return kFileNotFound;
+      if (S_ISLNK(st.st_mode) && stat_at(root_fds_, host, st, true) != 0) return kFileNotFound;
       if (!entry_from_stat(st, pattern, attr, found)) return kFileNotFound;
       search.entries.push_back(std::move(found));
       return kOk;
@@ -387,15 +425,17 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     std::string entry;
     DirEntry found;
     if (!is_valid_dos_name(pattern)) return kFileNotFound;
-    rc = match_component(dir, pattern, entry, exact_missing && dir == as_written);
+    rc = match_component(root_fds_, dir, pattern, entry, exact_missing && dir == as_written);
     if (rc == kFileNotFound) return kFileNotFound;
     if (rc != kOk) return rc;
-    if (!make_entry(AT_FDCWD, join(dir, entry).c_str(), entry, attr, found)) return kFileNotFound;
+    std::string host = join(dir, entry);
+    HostAt at = host_at(root_fds_, host);
+    if (!make_entry(at.fd, at.path, entry, attr, found)) return kFileNotFound;
     search.entries.push_back(std::move(found));
     return kOk;
   }
 
-  DirectoryReader d(dir);
+  DirectoryReader d(root_fds_, dir);
   if (!d.is_open()) return dos_code(errno, false);
   // Entries with the host name they came from when it is not already upper
   // case, so that of two names that differ only in case the one a lookup
@@ -441,11 +481,11 @@ int HostFileSystem::open_for_reading(const std::string& host) {
   // Reading a board's files leaves their access times alone where the host
   // allows it (the owner's files): the nightly run is not a download.
   if (no_access_time_) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    int fd = open_at(root_fds_, host, O_RDONLY | O_CLOEXEC | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
     no_access_time_ = false;
   }
-  return ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  return open_at(root_fds_, host, O_RDONLY | O_CLOEXEC);
 }
 
 int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
@@ -486,7 +526,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
       break;
   }
   if (fd < 0)
-    fd = mode == OpenMode::kRead ? open_for_reading(host) : ::open(host.c_str(), flags, 0666);
+    fd = mode == OpenMode::kRead ? open_for_reading(host) : open_at(root_fds_, host, flags, 0666);
   if (fd < 0) return dos_code(errno, true);
   // A directory opens for reading but is no file; opened for writing it
   // fails above (EISDIR).
@@ -519,12 +559,12 @@ int HostFileSystem::copy_file(std::string_view source, std::string_view destinat
     return kAccessDenied;
   }
   // Copying a file onto itself would truncate it before it is read.
-  if (found && ::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev &&
+  if (found && stat_at(root_fds_, to, dst, true) == 0 && dst.st_dev == src.st_dev &&
       dst.st_ino == src.st_ino) {
     ::close(in);
     return kAccessDenied;
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = open_at(root_fds_, to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     rc = dos_code(errno, true);
     ::close(in);
@@ -570,7 +610,8 @@ int HostFileSystem::delete_file(std::string_view name) {
   if (rc != kOk) return rc;
   if (!found) return kFileNotFound;
   // A directory is refused by the host (EISDIR, or EPERM elsewhere).
-  return ::unlink(host.c_str()) == 0 ? kOk : dos_code(errno, true);
+  HostAt at = host_at(root_fds_, host);
+  return ::unlinkat(at.fd, at.path, 0) == 0 ? kOk : dos_code(errno, true);
 }
 
 namespace {
@@ -597,7 +638,7 @@ int HostFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
   int rc = resolve(name, host, found);
   if (rc != kOk) return rc;
   if (!found) return kFileNotFound;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_at(root_fds_, host, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return dos_code(errno, true);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -621,14 +662,17 @@ int HostFileSystem::rename_file(std::string_view from, std::string_view to) {
     // A new spelling of the same file: take the name as given.
     struct stat a;
     struct stat b;
-    if (::stat(source.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 &&
+    if (stat_at(root_fds_, source, a, true) == 0 && stat_at(root_fds_, target, b, true) == 0 &&
         a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
       Location location;
       locate(to, location);
       target = join(target.substr(0, target.rfind('/')), location.name);
     }
   }
-  return ::rename(source.c_str(), target.c_str()) == 0 ? kOk : dos_code(errno, true);
+  HostAt from_at = host_at(root_fds_, source);
+  HostAt to_at = host_at(root_fds_, target);
+  return ::renameat(from_at.fd, from_at.path, to_at.fd, to_at.path) == 0 ? kOk
+                                                                         : dos_code(errno, true);
 }
 
 char HostFileSystem::current_drive() {
@@ -693,7 +737,7 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
       std::string name = "KB";
       for (int i = 0; i < 6; ++i) name += digits[random() % (sizeof digits - 1)];
       std::string existing;
-      if (match_component(place, name, existing) == kOk) continue;
+      if (match_component(root_fds_, place, name, existing) == kOk) continue;
       std::string host = join(place, name);
       if (::mkdir(host.c_str(), 0700) != 0) {
         if (errno == EEXIST) continue;
@@ -730,7 +774,7 @@ std::string HostFileSystem::host_path(std::string_view name) {
   if (!location.name.empty()) parts.push_back(location.name);
   for (const std::string& part : parts) {
     std::string found;
-    if (resolving && match_component(host, part, found) == kOk) {
+    if (resolving && match_component(root_fds_, host, part, found) == kOk) {
       host = join(host, found);
     } else {
       resolving = false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -74,6 +75,9 @@ class HostFileSystem : public FileSystem {
   int open_for_reading(const std::string& host);
 
   std::map<char, std::string> drives_;
+  // The drives' directories held open (O_PATH), so that the host walks a
+  // path from its drive's directory rather than from "/".
+  std::vector<std::pair<std::string, int>> root_fds_;
   std::set<std::string> scratch_;
   bool no_access_time_ = true;
 };

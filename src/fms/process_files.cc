@@ -74,6 +74,7 @@ class Merge {
   int file_day_ = 0;
   std::string today_date_;
   std::string line_, record_;  // kept from one entry to the next
+  Entry unknown_;              // the fields a new entry gets
 };
 
 void Merge::open_files() {
@@ -111,9 +112,9 @@ Entry Merge::entry_from(std::string_view work) {
     e.date = today_date_;
     file_day_ = day_number(work_date);
   }
-  e.description = fit(s_.UNKNOWNDESC, widths_.description);
-  e.extra = fit(kUnknownExtra, widths_.extra);
-  e.category = fit(s_.FMSCATCODE, widths_.category);
+  e.description = unknown_.description;
+  e.extra = unknown_.extra;
+  e.category = unknown_.category;
   return e;
 }
 
@@ -186,6 +187,9 @@ void Merge::run() {
   today_day_ = day_number(today_);
   today_date_ = today_date_field(today_, s_.DATESEPARATOR);
   alpha_ = !s_.FMSALPHA.empty();
+  unknown_.description = fit(s_.UNKNOWNDESC, widths_.description);
+  unknown_.extra = fit(kUnknownExtra, widths_.extra);
+  unknown_.category = fit(s_.FMSCATCODE, widths_.category);
 
   open_files();
   if (alpha_) listing_.open();

@@ -1,7 +1,5 @@
 #include "platform/dos_names.h"
 
-#include <cstring>
-
 namespace kobrix {
 
 char dos_upper(char c) {
@@ -24,9 +22,19 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 namespace {
 
+struct NameCharacters {
+  bool valid[256] = {};
+  constexpr NameCharacters() {
+    for (int c = 0; c < 256; ++c) {
+      valid[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    for (char c : std::string_view("!#$%&'()-@^_`{}~")) valid[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr NameCharacters kNameCharacters;
+
 bool valid_name_char(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+  return kNameCharacters.valid[static_cast<unsigned char>(c)];
 }
 
 bool valid_part(std::string_view part, size_t max) {
@@ -87,15 +95,15 @@ DosPath parse_dos_path(std::string_view name) {
   }
   path.rooted = !name.empty() && (name[0] == '\\' || name[0] == '/');
   path.trailing_separator = !name.empty() && (name.back() == '\\' || name.back() == '/');
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
   size_t separators = 0;
-  for (char c : name) separators += c == '\\' || c == '/';
+  for (char c : name) separators += is_separator(c);
   path.components.reserve(separators + 1);
   size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (end > start) path.components.emplace_back(name.substr(start, end - start));
-    start = end + 1;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && !is_separator(name[i])) continue;
+    if (i > start) path.components.emplace_back(name.substr(start, i - start));
+    start = i + 1;
   }
   return path;
 }

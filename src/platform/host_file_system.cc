@@ -473,9 +473,11 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   std::vector<DirEntry> entries;
   std::vector<std::string> hosts;
   std::vector<Rank> ranks;
+  // "*.*" matches every valid name.
+  const bool every_name = pattern == "*.*";
   while (const dirent64* e = d.next()) {
     std::string_view name = e->d_name;
-    if (!is_valid_dos_name(name) || !matches_wildcard(pattern, name)) continue;
+    if (!is_valid_dos_name(name) || (!every_name && !matches_wildcard(pattern, name))) continue;
     DirEntry entry;
     if (!file_details && e->d_type == DT_REG) {
       entry.name = dos_upper(name);

@@ -92,8 +92,8 @@ int open_at(const Roots& roots, const std::string& host, int flags, mode_t mode 
 // The entries of a directory, read straight into a buffer of its own.
 class DirectoryReader {
  public:
-  DirectoryReader(const Roots& roots, const std::string& dir)
-      : fd_(open_at(roots, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  DirectoryReader() = default;
+  DirectoryReader(const Roots& roots, const std::string& dir) { open(roots, dir); }
   ~DirectoryReader() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -101,6 +101,12 @@ class DirectoryReader {
   DirectoryReader& operator=(const DirectoryReader&) = delete;
 
   // False with errno set when the directory cannot be opened.
+  bool open(const Roots& roots, const std::string& dir) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = open_at(roots, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    position_ = length_ = 0;
+    return fd_ >= 0;
+  }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   // The next entry; nullptr at the end or when reading fails.
@@ -117,7 +123,7 @@ class DirectoryReader {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
   size_t position_ = 0;
   size_t length_ = 0;
   alignas(dirent64) char buffer_[32768];
@@ -439,9 +445,16 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     }
     exact_missing = errno == ENOENT;
   }
+  // A directory that stands on disk as written opens without a lookup of
+  // its components; any other goes the long way.
+  DirectoryReader d;
   std::string dir;
-  rc = resolve_directory(location, dir);
-  if (rc != kOk) return rc;
+  if (!single && !location.dirs.empty())
+    d.open(root_fds_, dir = join_all(location.root, location.dirs));
+  if (!d.is_open()) {
+    rc = resolve_directory(location, dir);
+    if (rc != kOk) return rc;
+  }
 
   if (single) {
     std::string entry;
@@ -457,8 +470,7 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     return kOk;
   }
 
-  DirectoryReader d(root_fds_, dir);
-  if (!d.is_open()) return dos_code(errno, false);
+  if (!d.is_open() && !d.open(root_fds_, dir)) return dos_code(errno, false);
   // Each entry is ranked by its upper-case name (an 8.3 name fits in 16
   // bytes, compared as two numbers), then by the host name it came from, so
   // that of two names that differ only in case the one a lookup would pick

@@ -28,11 +28,13 @@ demo: build
 	@bash examples/run-demo.sh $(BUILD)
 
 # Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
+# Then the micro-benchmarks of the inner steps (bench/micro_bench.cc).
 BENCH_SIZES ?= 20000 200000 $(if $(BENCH_LARGE),1000000)
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-release -j $(JOBS) --target kobrix make_board
+	cmake --build build-release -j $(JOBS) --target kobrix make_board micro_bench
 	bash bench/run.sh build-release $(BENCH_SIZES)
+	build-release/micro_bench
 
 # Fuzzing with libFuzzer, ASan and UBSan; FUZZ_TARGETS="qsort config" runs only those.
 FUZZ_SECONDS ?= 60

@@ -129,6 +129,19 @@ class DirectoryReader {
   alignas(dirent64) char buffer_[32768];
 };
 
+// The first entry in byte order of an open directory that equals `name`
+// without regard to case: 0, or 2 when there is none.
+int find_in_listing(DirectoryReader& d, std::string_view name, std::string& found) {
+  bool any = false;
+  while (const dirent64* e = d.next()) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == ".." || !equal_ignoring_case(n, name)) continue;
+    if (!any || n < found) found = n;
+    any = true;
+  }
+  return any ? kOk : kFileNotFound;
+}
+
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // else the first entry in byte order that differs only in case. Returns 0, 2
 // when there is none, or the code of a directory that cannot be read.
@@ -142,14 +155,7 @@ int match_component(const Roots& roots, const std::string& dir, const std::strin
   }
   DirectoryReader d(roots, dir);
   if (!d.is_open()) return HostFileSystem::dos_code(errno, false);
-  bool any = false;
-  while (const dirent64* e = d.next()) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == ".." || !equal_ignoring_case(n, name)) continue;
-    if (!any || n < found) found = n;
-    any = true;
-  }
-  return any ? kOk : kFileNotFound;
+  return find_in_listing(d, name, found);
 }
 
 bool is_directory(const Roots& roots, const std::string& host) {
@@ -390,13 +396,24 @@ int HostFileSystem::resolve(std::string_view name, std::string& host, bool& foun
     return kOk;
   }
   bool exact_missing = errno == ENOENT;
+  std::string entry;
+  if (exact_missing) {
+    // Not there as written: the directory as written, when it is one, is
+    // listed for the name in another case.
+    std::string dir = host.substr(0, dir_length);
+    DirectoryReader d(root_fds_, dir);
+    if (d.is_open()) {
+      found = find_in_listing(d, location.name, entry) == kOk;
+      host = join(dir, found ? entry : location.name);
+      return kOk;
+    }
+  }
   std::string dir;
   rc = resolve_directory(location, dir);
   if (rc != kOk) return rc;
   // The directory as written was looked in already.
   exact_missing =
       exact_missing && dir.size() == dir_length && host.compare(0, dir_length, dir) == 0;
-  std::string entry;
   rc = match_component(root_fds_, dir, location.name, entry, exact_missing);
   if (rc != kOk && rc != kFileNotFound) return rc;
   found = rc == kOk;
@@ -444,6 +461,19 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
       return kOk;
     }
     exact_missing = errno == ENOENT;
+    if (exact_missing) {
+      DirectoryReader d(root_fds_, as_written);
+      std::string entry;
+      if (d.is_open()) {
+        if (find_in_listing(d, pattern, entry) != kOk) return kFileNotFound;
+        DirEntry found;
+        std::string path = join(as_written, entry);
+        HostAt at = host_at(root_fds_, path);
+        if (!make_entry(at.fd, at.path, entry, attr, found)) return kFileNotFound;
+        search.entries.push_back(std::move(found));
+        return kOk;
+      }
+    }
   }
   // A directory that stands on disk as written opens without a lookup of
   // its components; any other goes the long way.

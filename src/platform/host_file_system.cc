@@ -204,7 +204,10 @@ bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t att
 
 class HostFile : public File {
  public:
-  HostFile(int fd, bool append) : fd_(fd), append_(append) {}
+  // `end` is the size of a regular file opened for reading, as it was at the
+  // open; kUnknownEnd for any other.
+  static constexpr uint64_t kUnknownEnd = UINT64_MAX;
+  HostFile(int fd, bool append, uint64_t end) : fd_(fd), append_(append), end_(end) {}
   ~HostFile() override { close(); }
 
   int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
@@ -215,6 +218,9 @@ class HostFile : public File {
       if (r < 0) return HostFileSystem::dos_code(errno, true);
       if (r == 0) break;
       *got += static_cast<size_t>(r);
+      // A read that stops where the file ended at the open has met the end;
+      // one that stops anywhere else reads on (to the end or an error).
+      if (*got < n && offset + *got == end_) break;
     }
     return kOk;
   }
@@ -247,6 +253,7 @@ class HostFile : public File {
  private:
   int fd_;
   bool append_;
+  uint64_t end_;
 };
 
 }  // namespace
@@ -612,7 +619,9 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
     ::close(fd);
     return kAccessDenied;
   }
-  file = std::make_unique<HostFile>(fd, mode == OpenMode::kAppend);
+  uint64_t end = mode == OpenMode::kRead && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
+                                                                : HostFile::kUnknownEnd;
+  file = std::make_unique<HostFile>(fd, mode == OpenMode::kAppend, end);
   return kOk;
 }
 

@@ -65,6 +65,24 @@ TEST_F(HostFileSystemTest, PermissionAndErrnoCodes) {
   ::chmod((dir_ / "locked").c_str(), 0755);
 }
 
+TEST_F(HostFileSystemTest, AFileReadsToItsEndAlsoAfterGrowing) {
+  dir_.write("GROW.DAT", "0123456789");
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs_.open("D:\\GROW.DAT", OpenMode::kRead, file), kOk);
+  char buffer[64];
+  size_t got = 0;
+  ASSERT_EQ(file->read_at(4, buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(std::string(buffer, got), "456789");
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(fs_.open("D:\\GROW.DAT", OpenMode::kAppend, writer), kOk);
+  ASSERT_EQ(writer->write_at(0, "ABCDE", 5), kOk);
+  writer->close();
+  ASSERT_EQ(file->read_at(8, buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(std::string(buffer, got), "89ABCDE");
+  ASSERT_EQ(file->read_at(15, buffer, sizeof buffer, &got), kOk);
+  EXPECT_EQ(got, 0u);
+}
+
 TEST_F(HostFileSystemTest, HostPathMatchesExistingPartsAndKeepsTheRest) {
   dir_.mkdir("Files");
   dir_.write("Files/ReadMe.txt", "");

@@ -151,7 +151,7 @@ TEST(NameSearchTest, GivesTheSameRecordAsReadingRecordByRecord) {
   std::mt19937 rng(7);
   // Blanks and bytes below and above them, so that a trimmed key compares
   // otherwise than the name; some keys have no line after them.
-  const std::string alphabet = std::string("0AB9Zab_$ \x01\xFF", 14);
+  const std::string alphabet = std::string("0AB9Zab_$ \x01\xFF\0", 13);
   for (int round = 0; round < 600; ++round) {
     std::vector<std::string> names;
     int n = int(rng() % 40);

@@ -327,14 +327,18 @@ int FakeFileSystem::find_first(std::string_view spec, uint8_t attr, Search& sear
   return wild ? kNoMoreFiles : kFileNotFound;
 }
 
+int FakeFileSystem::locate_entry(std::string_view name, Location& location, Node*& dir) {
+  int rc = locate(name, location);
+  if (rc == kOk && location.name.empty()) rc = kPathNotFound;
+  if (rc == kOk) rc = walk(location, dir);
+  return rc;
+}
+
 int FakeFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
   file.reset();
   Location location;
-  int rc = locate(name, location);
-  if (rc != kOk) return rc;
-  if (location.name.empty()) return kPathNotFound;
   Node* dir = nullptr;
-  rc = walk(location, dir);
+  int rc = locate_entry(name, location, dir);
   if (rc != kOk) return rc;
   std::string key = key_of(location);
   if (auto it = open_faults_.find(key); it != open_faults_.end()) return it->second;
@@ -366,17 +370,13 @@ int FakeFileSystem::copy_file(std::string_view source, std::string_view destinat
   Location to;
   Node* from_dir = nullptr;
   Node* to_dir = nullptr;
-  int rc = locate(source, from);
-  if (rc == kOk && from.name.empty()) rc = kPathNotFound;
-  if (rc == kOk) rc = walk(from, from_dir);
+  int rc = locate_entry(source, from, from_dir);
   if (rc != kOk) return rc;
   Node* src = child(from_dir, from.name);
   if (src == nullptr) return kFileNotFound;
   if (src->directory) return kAccessDenied;
   if (auto it = open_faults_.find(key_of(from)); it != open_faults_.end()) return it->second;
-  rc = locate(destination, to);
-  if (rc == kOk && to.name.empty()) rc = kPathNotFound;
-  if (rc == kOk) rc = walk(to, to_dir);
+  rc = locate_entry(destination, to, to_dir);
   if (rc != kOk) return rc;
   Node* dst = child(to_dir, to.name);
   if (dst == src || (dst != nullptr && dst->directory)) return kAccessDenied;
@@ -396,10 +396,8 @@ int FakeFileSystem::copy_file(std::string_view source, std::string_view destinat
 
 int FakeFileSystem::delete_file(std::string_view name) {
   Location location;
-  int rc = locate(name, location);
-  if (rc == kOk && location.name.empty()) rc = kPathNotFound;
   Node* dir = nullptr;
-  if (rc == kOk) rc = walk(location, dir);
+  int rc = locate_entry(name, location, dir);
   if (rc != kOk) return rc;
   std::string stored;
   Node* node = child(dir, location.name, &stored);
@@ -416,16 +414,12 @@ int FakeFileSystem::rename_file(std::string_view from, std::string_view to) {
   Location b;
   Node* a_dir = nullptr;
   Node* b_dir = nullptr;
-  int rc = locate(from, a);
-  if (rc == kOk && a.name.empty()) rc = kPathNotFound;
-  if (rc == kOk) rc = walk(a, a_dir);
+  int rc = locate_entry(from, a, a_dir);
   if (rc != kOk) return rc;
   std::string a_stored;
   Node* node = child(a_dir, a.name, &a_stored);
   if (node == nullptr) return kFileNotFound;
-  rc = locate(to, b);
-  if (rc == kOk && b.name.empty()) rc = kPathNotFound;
-  if (rc == kOk) rc = walk(b, b_dir);
+  rc = locate_entry(to, b, b_dir);
   if (rc != kOk) return rc;
   std::string b_stored;
   Node* target = child(b_dir, b.name, &b_stored);
@@ -460,10 +454,8 @@ class FakeFileLock : public FileLock {
 int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
   lock.reset();
   Location location;
-  int rc = locate(name, location);
-  if (rc == kOk && location.name.empty()) rc = kPathNotFound;
   Node* dir = nullptr;
-  if (rc == kOk) rc = walk(location, dir);
+  int rc = locate_entry(name, location, dir);
   if (rc != kOk) return rc;
   Node* node = child(dir, location.name);
   if (node == nullptr) return kFileNotFound;

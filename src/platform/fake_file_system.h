@@ -81,6 +81,9 @@ class FakeFileSystem : public FileSystem {
   };
   int locate(std::string_view name, Location& location) const;
   int walk(const Location& location, Node*& dir);
+  // locate() and walk() for a name that must end in a file name: 3 when it
+  // ends in a separator.
+  int locate_entry(std::string_view name, Location& location, Node*& dir);
   Node* make_dirs(const Location& location);
   static std::string key_of(const Location& location);
   // The stored file or directory `name` stands for, or nullptr.

@@ -108,6 +108,10 @@ class FileSystem {
 
   virtual int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) = 0;
 
+  // Whether a name may be opened for reading (and the file read and closed)
+  // on another thread while this one goes on using the file system.
+  virtual bool reads_from_any_thread() const { return false; }
+
   // Copies `source` over `destination` (replacing it) and gives the copy the
   // source's modification time. -2 / -3 for empty names, -1 on a short write.
   virtual int copy_file(std::string_view source, std::string_view destination) = 0;

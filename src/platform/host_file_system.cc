@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/dos_names.h"
+#include "platform/work_sharer.h"
 
 namespace kobrix {
 namespace {
@@ -522,21 +523,40 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   std::vector<DirEntry> entries;
   std::vector<std::string> hosts;
   std::vector<Rank> ranks;
+  // The names first (the reader's buffer is reused), then their entries,
+  // looked up on two threads in a large directory.
+  std::vector<std::string> names;
+  std::vector<uint8_t> look_up;
   // "*.*" matches every valid name.
   const bool every_name = pattern == "*.*";
   while (const dirent64* e = d.next()) {
     std::string_view name = e->d_name;
     if (!is_valid_dos_name(name) || (!every_name && !matches_wildcard(pattern, name))) continue;
-    DirEntry entry;
-    if (!file_details && e->d_type == DT_REG) {
-      entry.name = dos_upper(name);
-    } else if (!make_entry(d.fd(), e->d_name, name, attr, entry)) {
-      continue;
+    names.emplace_back(name);
+    look_up.push_back(file_details || e->d_type != DT_REG);
+  }
+  std::vector<DirEntry> made(names.size());
+  std::vector<uint8_t> visible(names.size(), 1);
+  const int dir_fd = d.fd();
+  auto make_entries = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (look_up[i]) {
+        visible[i] = make_entry(dir_fd, names[i].c_str(), names[i], attr, made[i]);
+      } else {
+        made[i].name = dos_upper(names[i]);
+      }
     }
+  };
+  if (!sharer_) sharer_ = std::make_unique<WorkSharer>();
+  sharer_->for_each(names.size(), make_entries);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!visible[i]) continue;
+    const std::string& name = names[i];
+    DirEntry& entry = made[i];
     Rank rank{0, 0, static_cast<uint32_t>(entries.size()), kUpperCase};
-    for (size_t i = 0; i < 16; ++i) {
-      uint64_t byte = i < entry.name.size() ? static_cast<unsigned char>(entry.name[i]) : 0;
-      (i < 8 ? rank.high : rank.low) |= byte << (8 * (7 - i % 8));
+    for (size_t k = 0; k < 16; ++k) {
+      uint64_t byte = k < entry.name.size() ? static_cast<unsigned char>(entry.name[k]) : 0;
+      (k < 8 ? rank.high : rank.low) |= byte << (8 * (7 - k % 8));
     }
     if (entry.name != name) {
       rank.host = static_cast<uint32_t>(hosts.size());

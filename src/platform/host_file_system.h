@@ -4,13 +4,16 @@
 // searches see only valid 8.3 names, in byte order of their upper-cased names.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/work_sharer.h"
 
 namespace kobrix {
 
@@ -27,6 +30,7 @@ class HostFileSystem : public FileSystem {
   int find_first(std::string_view spec, uint8_t attr, Search& search) override;
   int find_first_for_walk(std::string_view spec, Search& search) override;
   int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
+  bool reads_from_any_thread() const override { return true; }
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
@@ -78,8 +82,11 @@ class HostFileSystem : public FileSystem {
   // The drives' directories held open (O_PATH), so that the host walks a
   // path from its drive's directory rather than from "/".
   std::vector<std::pair<std::string, int>> root_fds_;
+  // Looks up the entries of a large directory on two threads.
+  std::unique_ptr<WorkSharer> sharer_;
   std::set<std::string> scratch_;
-  bool no_access_time_ = true;
+  // Cleared, once for the run, by the first read the host refuses it for.
+  std::atomic<bool> no_access_time_{true};
 };
 
 }  // namespace kobrix

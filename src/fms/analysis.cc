@@ -1,12 +1,15 @@
 #include "fms/analysis.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "ffs/ffs_records.h"
 #include "fms/archive_listing.h"
+#include "fms/archive_prober.h"
 #include "fms/description_file.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
@@ -33,6 +36,8 @@ constexpr int kCountColumn = 50;
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
 constexpr uint32_t kMaxExtRecord = 999999;
+// Lines read ahead of the entry in hand while archives are listed ahead.
+constexpr size_t kReadAhead = 512;
 
 std::string digits(int64_t n) {
   return trim(number_to_text(n));
@@ -106,10 +111,14 @@ class Analysis {
   void take_main_line(std::string line, bool first);
   void take_extended_line(std::string line);
   void finish_entry(Entry entry, const std::vector<std::string>& lines);
-  void analyse(std::string& line, bool had_extended);
+  bool next_line(std::string& line);
+  void read_ahead();
+  bool qualifies(std::string_view line, std::string& extension) const;
+  void analyse(std::string& line, int64_t number, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const std::string& path,
-                               const std::string& extension, bool had_extended);
+                               const std::string& extension, int64_t number, bool had_extended);
+  bool holds_member(const std::string& path, int64_t number);
   std::optional<std::string> find_path(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
   uint32_t write_ext(std::string_view line, bool head);
@@ -139,6 +148,14 @@ class Analysis {
   std::shared_ptr<const WorkIndex> index_;  // of the work file, taken on the first search
   ScratchDirectory scratch_;
 
+  // With a prober, the lines read ahead, how many lines and main lines were
+  // read, and the paths the main lines among them name (by number).
+  std::unique_ptr<ArchiveProber> prober_;
+  std::deque<std::string> ahead_;
+  int64_t lines_read_ = 0;
+  int64_t main_lines_read_ = 0;
+  std::map<int64_t, std::optional<std::string>> paths_;
+
   // The top layout holds a main line until the lines below it are read.
   std::optional<Entry> held_;
   std::vector<std::string> pending_;
@@ -148,9 +165,12 @@ void Analysis::run() {
   show_title();
   open_files();
   file_.ext_records = 0;
+  if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.reads_from_any_thread()) {
+    prober_ = std::make_unique<ArchiveProber>(run_.fs, settings_.FILEID);
+  }
 
   std::string line;
-  if (backup_->next(line)) {
+  if (next_line(line)) {
     switch (line_kind(line)) {
       case LineKind::kHeader:
         if (file_.first_fms_line.empty()) file_.first_fms_line = line;
@@ -164,7 +184,7 @@ void Analysis::run() {
     }
   }
   uint32_t line_number = 0;
-  while (backup_->next(line)) {
+  while (next_line(line)) {
     run_.poll();
     ++line_number;
     if (line.size() != length_) stop_on_line_length(line_number);
@@ -181,9 +201,43 @@ void Analysis::run() {
   // date layout lines after the last main line belong to no entry.
   if (held_) finish_entry(*std::move(held_), pending_);
   pending_.clear();
+  prober_.reset();
 
   show_totals();
   close_files();
+}
+
+// The next line of the backup. With a prober the lines are read ahead, and
+// the archives that the main lines among them name are listed meanwhile.
+bool Analysis::next_line(std::string& line) {
+  if (!prober_) return backup_->next(line);
+  if (ahead_.size() <= kReadAhead / 2) read_ahead();
+  if (ahead_.empty()) return false;
+  line = std::move(ahead_.front());
+  ahead_.pop_front();
+  return true;
+}
+
+// Reads lines ahead, telling main lines from extended ones as run() does
+// (the first line is a main line only by its look), and has the prober list
+// the archives that the main lines name, in order.
+void Analysis::read_ahead() {
+  std::string line;
+  while (ahead_.size() < kReadAhead && backup_->next(line)) {
+    bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
+                                 : line_kind(line) != LineKind::kExtended;
+    ++lines_read_;
+    if (main) {
+      int64_t number = ++main_lines_read_;
+      std::string extension;
+      if (qualifies(line, extension)) {
+        std::optional<std::string> path = find_path(line);
+        if (path && !(extension == "GIF" && settings_.GIF)) prober_->submit(number, *path);
+        paths_.emplace(number, std::move(path));
+      }
+    }
+    ahead_.push_back(std::move(line));
+  }
 }
 
 void Analysis::show_title() {
@@ -262,28 +316,42 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
   }
   bool keep = had_extended && settings_.KEEPEXTENDED;
   if (entry.analyse && !keep && (settings_.GIF || settings_.fileid_set)) {
-    analyse(entry.line, had_extended);
+    analyse(entry.line, entry.number, had_extended);
   }
   write_srt(entry.line, written_lines_, file_.ext_records - written_lines_);
   written_lines_ = 0;
 }
 
-void Analysis::analyse(std::string& line, bool had_extended) {
+// Whether the entry of a main line is analysed at all: it has a description
+// column, not one a GIF entry's dimensions opened already, and an extension
+// that may qualify (set in `extension`).
+bool Analysis::qualifies(std::string_view line, std::string& extension) const {
   const size_t d = widths_.description;
-  if (d == 0 || line.size() < kDescriptionColumn - 1 + d) return;  // no description column
-  if (settings_.GIF && line[kDescriptionColumn - 1] == '(') return;
+  if (d == 0 || line.size() < kDescriptionColumn - 1 + d) return false;  // no description column
+  if (settings_.GIF && line[kDescriptionColumn - 1] == '(') return false;
   std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
-  std::string extension = split_path_copy(name, false).extension;
-  if (!extension.empty() && kQualifyingExtensions.find(extension) == std::string_view::npos) {
-    return;
+  extension = split_path_copy(name, false).extension;
+  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos;
+}
+
+void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
+  std::string extension;
+  if (!qualifies(line, extension)) return;
+  std::optional<std::string> path;
+  if (prober_) {
+    // Found when the line was read ahead.
+    auto it = paths_.find(number);
+    path = it != paths_.end() ? std::move(it->second) : find_path(line);
+    paths_.erase(paths_.begin(), paths_.upper_bound(number));
+  } else {
+    path = find_path(line);
   }
-  std::optional<std::string> path = find_path(line);
   if (!path) return;
 
   if (extension == "GIF" && settings_.GIF) {
     add_gif_dimensions(line, *path);
   } else if (settings_.fileid_set) {
-    add_archive_description(line, *path, extension, had_extended);
+    add_archive_description(line, *path, extension, number, had_extended);
   }
   int column = console_.column();
   console_.write(std::string(kMarkWidth, ' '));
@@ -335,24 +403,28 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   return true;
 }
 
-bool Analysis::add_archive_description(std::string& line, const std::string& path,
-                                       const std::string& extension, bool had_extended) {
+// Whether the archive holds the description file: listed ahead by the
+// prober, or here.
+bool Analysis::holds_member(const std::string& path, int64_t number) {
   const std::string& member = settings_.FILEID;
-  if (member.empty()) return false;
-  bool found = false;
-  {
-    ArchiveListing listing(run_.fs);
+  if (prober_) {
     run_.poll();
-    for (int status = listing.open(path, kAllMembers); status == kOk; status = listing.next()) {
-      if (listing.member_name() == member) {
-        found = true;
-        break;
-      }
-      run_.poll();
-    }
-    listing.close();
+    return prober_->holds_member(number, [this] { run_.poll(); });
   }
-  if (!found) return false;
+  ArchiveListing listing(run_.fs);
+  run_.poll();
+  for (int status = listing.open(path, kAllMembers); status == kOk; status = listing.next()) {
+    if (listing.member_name() == member) return true;
+    run_.poll();
+  }
+  return false;
+}
+
+bool Analysis::add_archive_description(std::string& line, const std::string& path,
+                                       const std::string& extension, int64_t number,
+                                       bool had_extended) {
+  const std::string& member = settings_.FILEID;
+  if (member.empty() || !holds_member(path, number)) return false;
   mark(member);
 
   std::string command;

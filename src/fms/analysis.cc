@@ -149,12 +149,17 @@ class Analysis {
   ScratchDirectory scratch_;
 
   // With a prober, the lines read ahead, how many lines and main lines were
-  // read, and the paths the main lines among them name (by number).
+  // read, and the extensions and paths of those main lines among them that
+  // qualify for the analysis (by number).
   std::unique_ptr<ArchiveProber> prober_;
   std::deque<std::string> ahead_;
   int64_t lines_read_ = 0;
   int64_t main_lines_read_ = 0;
-  std::map<int64_t, std::optional<std::string>> paths_;
+  struct Ahead {
+    std::string extension;
+    std::optional<std::string> path;
+  };
+  std::map<int64_t, Ahead> qualified_;  // the main lines that qualify
 
   // The top layout holds a main line until the lines below it are read.
   std::optional<Entry> held_;
@@ -229,11 +234,13 @@ void Analysis::read_ahead() {
     ++lines_read_;
     if (main) {
       int64_t number = ++main_lines_read_;
-      std::string extension;
-      if (qualifies(line, extension)) {
-        std::optional<std::string> path = find_path(line);
-        if (path && !(extension == "GIF" && settings_.GIF)) prober_->submit(number, *path);
-        paths_.emplace(number, std::move(path));
+      Ahead ahead;
+      if (qualifies(line, ahead.extension)) {
+        ahead.path = find_path(line);
+        if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
+          prober_->submit(number, *ahead.path);
+        }
+        qualified_.emplace(number, std::move(ahead));
       }
     }
     ahead_.push_back(std::move(line));
@@ -336,14 +343,19 @@ bool Analysis::qualifies(std::string_view line, std::string& extension) const {
 
 void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   std::string extension;
-  if (!qualifies(line, extension)) return;
   std::optional<std::string> path;
   if (prober_) {
-    // Found when the line was read ahead.
-    auto it = paths_.find(number);
-    path = it != paths_.end() ? std::move(it->second) : find_path(line);
-    paths_.erase(paths_.begin(), paths_.upper_bound(number));
+    // Settled when the line was read ahead.
+    auto it = qualified_.find(number);
+    bool qualified = it != qualified_.end();
+    if (qualified) {
+      extension = std::move(it->second.extension);
+      path = std::move(it->second.path);
+    }
+    qualified_.erase(qualified_.begin(), qualified_.upper_bound(number));
+    if (!qualified) return;
   } else {
+    if (!qualifies(line, extension)) return;
     path = find_path(line);
   }
   if (!path) return;

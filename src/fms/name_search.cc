@@ -71,8 +71,16 @@ NameTable::Span NameTable::span_of(std::string_view fitted_key) const {
   return {};
 }
 
+NameTable::Span NameTable::span(std::string_view key) const {
+  if (key.size() == width_) return span_of(key);
+  return span_of(fit(key, width_));
+}
+
 uint32_t NameTable::first_from(std::string_view key, int64_t from) const {
-  Span span = span_of(fit(key, width_));
+  return first_in(span(key), from);
+}
+
+uint32_t NameTable::first_in(Span span, int64_t from) const {
   if (span.count == 0) return 0;
   // A name's records stand in number order within the order.
   uint32_t lo = span.first;
@@ -89,7 +97,7 @@ uint32_t NameTable::first_from(std::string_view key, int64_t from) const {
 }
 
 uint32_t NameTable::count_of(std::string_view key) const {
-  return span_of(fit(key, width_)).count;
+  return span(key).count;
 }
 
 bool NameTable::sorted() const {
@@ -136,16 +144,17 @@ uint32_t name_search(const NameTable& names, std::string_view line, NameSearch v
   // reads on from its last probe only; in a table sorted by name the probes
   // find the one record when it lies within the bounds and every probe
   // compares with the line as with the key.
-  uint32_t held = names.count_of(key);
+  NameTable::Span span = names.span(key);
+  uint32_t held = span.count;
   bool known = held == 0 || !binary || (held == 1 && variant != NameSearch::kVerification);
   if (!known && held == 1 && names.width() == kEntryNameWidth && line.size() >= kEntryNameWidth &&
       names.sorted()) {
-    int64_t only = names.first_from(key, 1);
+    int64_t only = names.first_in(span, 1);
     known = lo < only && only <= hi && hi <= names.count();
   }
   if (known) {
     if (poll) poll();
-    return held == 0 ? 0 : names.first_from(key, 1);
+    return held == 0 ? 0 : names.first_in(span, 1);
   }
 
   int64_t mid = 1;
@@ -165,7 +174,7 @@ uint32_t name_search(const NameTable& names, std::string_view line, NameSearch v
   }
   if (poll) poll();
   int64_t from = variant == NameSearch::kVerification ? mid : 1;
-  return names.first_from(key, from);
+  return names.first_in(span, from);
 }
 
 }  // namespace kobrix

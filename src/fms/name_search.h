@@ -40,15 +40,21 @@ class NameTable {
   uint32_t first_from(std::string_view key, int64_t from) const;
   // How many records have the name `key` (compared as for first_from).
   uint32_t count_of(std::string_view key) const;
+
+  // A name's records: positions first .. first + count - 1 of the order.
+  struct Span {
+    uint32_t first = 0;
+    uint32_t count = 0;  // 0: no record has the name (and an empty slot)
+  };
+  // The records named `key` (compared as for first_from), found once for
+  // several questions.
+  Span span(std::string_view key) const;
+  // The first record of `span` numbered `from` or higher; 0 when there is none.
+  uint32_t first_in(Span span, int64_t from) const;
   // Whether the names stand in byte order, record by record.
   bool sorted() const;
 
  private:
-  // A name's records: positions first .. first + count - 1 of the order.
-  struct Span {
-    uint32_t first = 0;
-    uint32_t count = 0;  // 0: an empty slot
-  };
   void build_index() const;
   Span span_of(std::string_view fitted_key) const;
   // Record number at position i (from 0) of the order by (name, number).

@@ -118,7 +118,8 @@ class Analysis {
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const std::string& path,
                                const std::string& extension, int64_t number, bool had_extended);
-  bool holds_member(const std::string& path, int64_t number);
+  bool holds_member(const std::string& path);
+  std::string extraction_command(const std::string& path, const std::string& extension);
   std::optional<std::string> find_path(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
   uint32_t write_ext(std::string_view line, bool head);
@@ -170,8 +171,9 @@ void Analysis::run() {
   show_title();
   open_files();
   file_.ext_records = 0;
-  if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.reads_from_any_thread()) {
-    prober_ = std::make_unique<ArchiveProber>(run_.fs, settings_.FILEID);
+  if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
+    prober_ = std::make_unique<ArchiveProber>(run_.fs, run_.runner, run_.command_options(),
+                                              settings_.FILEID);
   }
 
   std::string line;
@@ -238,7 +240,7 @@ void Analysis::read_ahead() {
       if (qualifies(line, ahead.extension)) {
         ahead.path = find_path(line);
         if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
-          prober_->submit(number, *ahead.path);
+          prober_->submit(number, *ahead.path, extraction_command(*ahead.path, ahead.extension));
         }
         qualified_.emplace(number, std::move(ahead));
       }
@@ -415,14 +417,9 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   return true;
 }
 
-// Whether the archive holds the description file: listed ahead by the
-// prober, or here.
-bool Analysis::holds_member(const std::string& path, int64_t number) {
+// Whether the archive holds the description file.
+bool Analysis::holds_member(const std::string& path) {
   const std::string& member = settings_.FILEID;
-  if (prober_) {
-    run_.poll();
-    return prober_->holds_member(number, [this] { run_.poll(); });
-  }
   ArchiveListing listing(run_.fs);
   run_.poll();
   for (int status = listing.open(path, kAllMembers); status == kOk; status = listing.next()) {
@@ -436,43 +433,28 @@ bool Analysis::add_archive_description(std::string& line, const std::string& pat
                                        const std::string& extension, int64_t number,
                                        bool had_extended) {
   const std::string& member = settings_.FILEID;
-  if (member.empty() || !holds_member(path, number)) return false;
-  mark(member);
-
-  std::string command;
-  if (extension == "ZIP") {
-    command = settings_.ZIPCOMMAND;
-  } else if (extension == "ARC") {
-    command = settings_.ARCCOMMAND;
-  } else if (extension == "PAK") {
-    command = settings_.PAKCOMMAND;
+  std::optional<std::vector<std::string>> raw_lines;
+  if (prober_) {
+    // Listed and extracted ahead.
+    run_.poll();
+    ArchiveProber::Probe probe = prober_->take(number, [this] { run_.poll(); });
+    if (!probe.holds_member) return false;
+    mark(member);
+    raw_lines = std::move(probe.description);
+  } else {
+    if (member.empty() || !holds_member(path)) return false;
+    mark(member);
+    std::string command_line = extraction_command(path, extension);
+    if (command_line.empty()) return false;
+    const std::string& directory = scratch_.path();
+    if (directory.empty()) return false;
+    raw_lines = extract_description(run_.fs, run_.runner, run_.command_options(directory),
+                                    command_line, member);
   }
-  // An empty command would make the archive itself the program to run.
-  std::string archive = absolute_dos_path(run_.fs, path);
-  if (trim(command).empty() || !plain_word(archive) || !plain_word(member)) return false;
-  const std::string& directory = scratch_.path();
-  if (directory.empty()) return false;
-
-  std::string extracted = directory + member;
-  if (run_.fs.exists(extracted) == kOk) run_.fs.delete_file(extracted);
-  run_.run_command(command + " " + archive + "  " + member + " > nul", directory);
-
-  if (run_.fs.exists(extracted) != kOk) return false;
+  // No file, or an empty one: the entry stays as it is.
+  if (!raw_lines) return false;
   DescriptionFile description(wrap_);
-  {
-    LineReader reader(run_.fs, extracted);
-    std::string raw;
-    bool any = reader.ok() && reader.next(raw);
-    if (!any) {  // empty (or unreadable): the entry stays as it is
-      reader.close();
-      return false;
-    }
-    do {
-      description.add_line(raw);
-    } while (reader.next(raw));
-    reader.close();
-  }
-  run_.fs.delete_file(extracted);
+  for (const std::string& raw : *raw_lines) description.add_line(raw);
 
   const size_t d = widths_.description;
   if (!description.description().empty()) {
@@ -488,6 +470,25 @@ bool Analysis::add_archive_description(std::string& line, const std::string& pat
   }
   if (!had_extended && written_lines_ > 0) ++extended_;
   return true;
+}
+
+// The command line that extracts the description file from the archive at
+// `path`; empty when there is none to run.
+std::string Analysis::extraction_command(const std::string& path, const std::string& extension) {
+  const std::string& member = settings_.FILEID;
+  std::string command;
+  if (extension == "ZIP") {
+    command = settings_.ZIPCOMMAND;
+  } else if (extension == "ARC") {
+    command = settings_.ARCCOMMAND;
+  } else if (extension == "PAK") {
+    command = settings_.PAKCOMMAND;
+  }
+  // An empty command would make the archive itself the program to run.
+  if (trim(command).empty()) return {};
+  std::string archive = absolute_dos_path(run_.fs, path);
+  if (!plain_word(archive) || !plain_word(member)) return {};
+  return command + " " + archive + "  " + member + " > nul";
 }
 
 void Analysis::write_srt(std::string_view line, uint32_t count, uint32_t pointer) {

@@ -5,11 +5,38 @@
 #include <utility>
 
 #include "fms/archive_listing.h"
+#include "platform/text_file.h"
 
 namespace kobrix {
 
-ArchiveProber::ArchiveProber(FileSystem& fs, std::string member)
-    : fs_(fs), member_(std::move(member)), thread_([this] { work(); }) {}
+std::optional<std::vector<std::string>> extract_description(FileSystem& fs, CommandRunner& runner,
+                                                            const CommandOptions& options,
+                                                            const std::string& command_line,
+                                                            const std::string& member) {
+  std::string extracted = options.current_directory + member;
+  if (fs.exists(extracted) == kOk) fs.delete_file(extracted);
+  runner.run(command_line, options);
+  if (fs.exists(extracted) != kOk) return std::nullopt;
+  std::vector<std::string> lines;
+  {
+    LineReader reader(fs, extracted);
+    std::string raw;
+    if (!reader.ok()) return std::nullopt;
+    while (reader.next(raw)) lines.push_back(raw);
+    reader.close();
+  }
+  if (lines.empty()) return std::nullopt;  // empty (or unreadable): left as it is
+  fs.delete_file(extracted);
+  return lines;
+}
+
+ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options,
+                             std::string member)
+    : fs_(fs),
+      runner_(runner),
+      options_(std::move(options)),
+      member_(std::move(member)),
+      thread_([this] { work(); }) {}
 
 ArchiveProber::~ArchiveProber() {
   {
@@ -18,17 +45,20 @@ ArchiveProber::~ArchiveProber() {
   }
   queued_.notify_one();
   thread_.join();
+  if (!options_.current_directory.empty()) {
+    fs_.remove_scratch_directory(options_.current_directory);
+  }
 }
 
-void ArchiveProber::submit(int64_t id, std::string path) {
+void ArchiveProber::submit(int64_t id, std::string path, std::string command_line) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back({id, std::move(path), State::kQueued});
+    jobs_.push_back({id, std::move(path), std::move(command_line), false, {}});
   }
   queued_.notify_one();
 }
 
-bool ArchiveProber::holds_member(int64_t id, const std::function<void()>& while_waiting) {
+ArchiveProber::Probe ArchiveProber::take(int64_t id, const std::function<void()>& while_waiting) {
   std::unique_lock lock(mutex_);
   while (first_ < base_ + jobs_.size() && jobs_[first_ - base_].id < id) ++first_;
   // Jobs passed over are dropped; those the thread has not taken are not listed.
@@ -37,15 +67,15 @@ bool ArchiveProber::holds_member(int64_t id, const std::function<void()>& while_
     ++base_;
   }
   next_ = std::max(next_, first_);
-  if (jobs_.empty() || jobs_.front().id != id) return false;
-  while (jobs_.front().state == State::kQueued) {
+  if (jobs_.empty() || jobs_.front().id != id) return {};
+  while (!jobs_.front().done) {
     if (listed_.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
       lock.unlock();
       while_waiting();
       lock.lock();
     }
   }
-  return jobs_.front().state == State::kFound;
+  return std::move(jobs_.front().probe);
 }
 
 void ArchiveProber::work() {
@@ -55,15 +85,33 @@ void ArchiveProber::work() {
     if (stopping_) return;
     size_t taken = next_++;
     std::string path = jobs_[taken - base_].path;
+    std::string command_line = jobs_[taken - base_].command_line;
     lock.unlock();
-    bool found = list(path);
+    Probe result = probe(path, command_line);
     lock.lock();
     // A job passed over meanwhile is gone.
     if (taken >= base_) {
-      jobs_[taken - base_].state = found ? State::kFound : State::kNotFound;
+      Job& job = jobs_[taken - base_];
+      job.probe = std::move(result);
+      job.done = true;
       listed_.notify_one();
     }
   }
+}
+
+ArchiveProber::Probe ArchiveProber::probe(const std::string& path,
+                                          const std::string& command_line) {
+  Probe result;
+  result.holds_member = list(path);
+  if (!result.holds_member || command_line.empty()) return result;
+  if (!scratch_tried_) {
+    scratch_tried_ = true;
+    std::string directory;
+    if (fs_.make_scratch_directory(directory) == kOk) options_.current_directory = directory;
+  }
+  if (options_.current_directory.empty()) return result;
+  result.description = extract_description(fs_, runner_, options_, command_line, member_);
+  return result;
 }
 
 bool ArchiveProber::list(const std::string& path) {

@@ -1,10 +1,12 @@
 // Lists archives ahead of the analysis, on a thread of its own, to tell
-// whether each holds the description file: opening and reading a few
-// thousand archives an FMS file names is most of what the analysis waits
-// for, and the listing of one archive depends on nothing the analysis does
-// meanwhile (it writes only its own files and the scratch directory).
-// The file system must allow reading from another thread
-// (FileSystem::reads_from_any_thread).
+// whether each holds the description file, and extracts the description
+// file from those that do into a scratch directory of its own: opening and
+// reading the thousands of archives an FMS file names, and running the
+// archivers, is most of what the analysis waits for, and none of it depends
+// on what the analysis does meanwhile (it writes only its own files). The
+// file system must allow use from another thread
+// (FileSystem::shared_between_threads), and while a prober lives the
+// analysis runs no command itself.
 #pragma once
 
 #include <condition_variable>
@@ -13,43 +15,70 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/command_runner.h"
 #include "platform/file_system.h"
 
 namespace kobrix {
 
+// Runs `command_line` in `options.current_directory` (which it names) to
+// extract `member` there, and reads the file it leaves: its lines, or nothing
+// when there is no such file or it is empty (which is then left there). A
+// file left over from before is deleted first, one read is deleted after.
+std::optional<std::vector<std::string>> extract_description(FileSystem& fs, CommandRunner& runner,
+                                                            const CommandOptions& options,
+                                                            const std::string& command_line,
+                                                            const std::string& member);
+
 class ArchiveProber {
  public:
-  // Looks for the member named exactly `member` (byte for byte).
-  ArchiveProber(FileSystem& fs, std::string member);
-  // Stops after the archive in hand; the rest are not listed.
+  // What the analysis learns of one archive.
+  struct Probe {
+    bool holds_member = false;
+    // The description file's lines, when it was extracted and not empty.
+    std::optional<std::vector<std::string>> description;
+  };
+
+  // Looks for the member named exactly `member` (byte for byte); extracts it
+  // with `runner` and `options` (their current directory is the prober's).
+  ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options, std::string member);
+  // Stops after the archive in hand (the rest are not listed) and removes
+  // its scratch directory.
   ~ArchiveProber();
   ArchiveProber(const ArchiveProber&) = delete;
   ArchiveProber& operator=(const ArchiveProber&) = delete;
 
   // Queues the archive at `path` (the path the analysis would list), as
-  // number `id`; ids rise from one call to the next.
-  void submit(int64_t id, std::string path);
-  // Whether archive `id` holds the member: false for an archive that cannot
-  // be listed, and for an id never submitted. Waits for its listing, calling
-  // `while_waiting` about every 10 ms meanwhile (it may throw; the prober
-  // stays usable). Archives queued before `id` are passed over for good.
-  bool holds_member(int64_t id, const std::function<void()>& while_waiting);
+  // number `id`; ids rise from one call to the next. When it holds the
+  // member, `command_line` (unless empty) extracts it.
+  void submit(int64_t id, std::string path, std::string command_line = {});
+  // What archive `id` gave: an archive that cannot be listed, and an id never
+  // submitted, hold nothing. Waits for it, calling `while_waiting` about
+  // every 10 ms meanwhile (it may throw; the prober stays usable). Archives
+  // queued before `id` are passed over for good.
+  Probe take(int64_t id, const std::function<void()>& while_waiting);
 
  private:
-  enum class State : uint8_t { kQueued, kFound, kNotFound };
   struct Job {
     int64_t id;
     std::string path;
-    State state;
+    std::string command_line;
+    bool done;
+    Probe probe;
   };
 
   void work();
   bool list(const std::string& path);
+  Probe probe(const std::string& path, const std::string& command_line);
 
   FileSystem& fs_;
+  CommandRunner& runner_;
+  CommandOptions options_;  // current directory: the scratch directory, once made
+  bool scratch_tried_ = false;
   const std::string member_;
   std::mutex mutex_;
   std::condition_variable queued_;

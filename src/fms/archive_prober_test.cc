@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "fms/archive_commands.h"
+#include "platform/host_command_runner.h"
 #include "platform/host_file_system.h"
 #include "test_support/archive_encoders.h"
 #include "test_support/temp_directory.h"
@@ -13,7 +17,7 @@ namespace {
 
 class ArchiveProberTest : public testing::Test {
  protected:
-  ArchiveProberTest() : fs_({{'C', dir_.path()}}) {
+  ArchiveProberTest() : fs_({{'C', dir_.path()}}), runner_(fs_, registry()) {
     dir_.mkdir("FILES");
     dir_.write("FILES/WITH.ARC", test::arc_member("README", 2, "r", "r") +
                                      test::arc_member("FILE_ID.DIZ", 2, "d", "d") +
@@ -22,18 +26,33 @@ class ArchiveProberTest : public testing::Test {
     dir_.write("FILES/LOWER.ARC", test::arc_member("file_id.diz", 2, "d", "d") + test::arc_end());
     dir_.write("FILES/FAKE.ZIP", test::arc_member("FILE_ID.DIZ", 2, "d", "d"));
   }
+  static BuiltinRegistry registry() {
+    BuiltinRegistry builtins;
+    register_archive_commands(builtins);
+    return builtins;
+  }
   TempDirectory dir_;
   HostFileSystem fs_;
+  HostCommandRunner runner_;
   int waits_ = 0;
+  // The scratch directories in the drive's directory (where the host file
+  // system makes them when /tmp is not on a drive).
+  int scratch_directories() const {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      n += entry.path().filename().string().starts_with("KB");
+    }
+    return n;
+  }
   bool holds(ArchiveProber& prober, int64_t id) {
-    return prober.holds_member(id, [this] { ++waits_; });
+    return prober.take(id, [this] { ++waits_; }).holds_member;
   }
 };
 
 // The member is found by its exact name, as a listing of the archive would
 // find it; what cannot be listed holds nothing.
 TEST_F(ArchiveProberTest, TellsWhichArchivesHoldTheMember) {
-  ArchiveProber prober(fs_, "FILE_ID.DIZ");
+  ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
   prober.submit(1, "C:\\FILES\\WITH.ARC");
   prober.submit(2, "C:\\FILES\\WITHOUT.ARC");
   prober.submit(4, "C:\\FILES\\WITH");  // the listing adds ".ARC"
@@ -52,10 +71,43 @@ TEST_F(ArchiveProberTest, TellsWhichArchivesHoldTheMember) {
   EXPECT_FALSE(holds(prober, 9));
 }
 
+// An archive that holds the member has it extracted by the command given
+// with it, into the prober's own scratch directory, which goes with the
+// prober; an empty description file gives no description.
+TEST_F(ArchiveProberTest, ExtractsTheMemberWithTheCommandGiven) {
+  dir_.write("FILES/EMPTY.ARC", test::arc_member("FILE_ID.DIZ", 2, "", "") + test::arc_end());
+  dir_.write("FILES/TWO.ARC",
+             test::arc_member("FILE_ID.DIZ", 2, "First\r\nSecond\r\n", "First\r\nSecond\r\n") +
+                 test::arc_end());
+  {
+    ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
+    prober.submit(1, "C:\\FILES\\TWO.ARC", "PKXARC C:\\FILES\\TWO.ARC  FILE_ID.DIZ > nul");
+    prober.submit(2, "C:\\FILES\\TWO.ARC");  // no command: listed only
+    prober.submit(3, "C:\\FILES\\EMPTY.ARC", "PKXARC C:\\FILES\\EMPTY.ARC  FILE_ID.DIZ > nul");
+    prober.submit(4, "C:\\FILES\\WITHOUT.ARC", "PKXARC C:\\FILES\\WITHOUT.ARC  FILE_ID.DIZ > nul");
+    ArchiveProber::Probe two = prober.take(1, [] {});
+    EXPECT_TRUE(two.holds_member);
+    ASSERT_TRUE(two.description.has_value());
+    EXPECT_EQ(*two.description, (std::vector<std::string>{"First", "Second"}));
+    ArchiveProber::Probe listed = prober.take(2, [] {});
+    EXPECT_TRUE(listed.holds_member);
+    EXPECT_FALSE(listed.description.has_value());
+    ArchiveProber::Probe empty = prober.take(3, [] {});
+    EXPECT_TRUE(empty.holds_member);
+    EXPECT_FALSE(empty.description.has_value());
+    ArchiveProber::Probe without = prober.take(4, [] {});
+    EXPECT_FALSE(without.holds_member);
+    EXPECT_FALSE(without.description.has_value());
+    EXPECT_EQ(scratch_directories(), 1);
+  }
+  EXPECT_EQ(scratch_directories(), 0);
+  EXPECT_FALSE(dir_.exists("FILES/FILE_ID.DIZ"));
+}
+
 // Archives the analysis passes over are dropped unlisted or listed, and the
 // answers after them still belong to their own archives.
 TEST_F(ArchiveProberTest, ArchivesPassedOverDoNotShiftTheAnswers) {
-  ArchiveProber prober(fs_, "FILE_ID.DIZ");
+  ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
   const char* paths[] = {"C:\\FILES\\WITH.ARC", "C:\\FILES\\WITHOUT.ARC"};
   for (int64_t id = 1; id <= 3000; ++id) prober.submit(id, paths[id % 2]);
   for (int64_t id = 7; id <= 3000; id += 7) EXPECT_EQ(holds(prober, id), id % 2 == 0) << id;
@@ -64,7 +116,7 @@ TEST_F(ArchiveProberTest, ArchivesPassedOverDoNotShiftTheAnswers) {
 
 // A prober with work still queued stops when it goes.
 TEST_F(ArchiveProberTest, StopsWithWorkQueued) {
-  auto prober = std::make_unique<ArchiveProber>(fs_, "FILE_ID.DIZ");
+  auto prober = std::make_unique<ArchiveProber>(fs_, runner_, CommandOptions{}, "FILE_ID.DIZ");
   for (int64_t id = 1; id <= 5000; ++id) prober->submit(id, "C:\\FILES\\WITH.ARC");
   EXPECT_TRUE(holds(*prober, 1));
   prober.reset();
@@ -73,11 +125,11 @@ TEST_F(ArchiveProberTest, StopsWithWorkQueued) {
 // The caller's wait hands control back while it waits, and what it throws
 // (an abort) leaves the prober usable and its destruction clean.
 TEST_F(ArchiveProberTest, AWaitCanBeAbortedByTheCaller) {
-  ArchiveProber prober(fs_, "FILE_ID.DIZ");
+  ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
   for (int64_t id = 1; id <= 20000; ++id) prober.submit(id, "C:\\FILES\\WITH.ARC");
   bool thrown = false;
   try {
-    prober.holds_member(20000, [] { throw 1; });
+    prober.take(20000, [] { throw 1; });
   } catch (int) {
     thrown = true;
   }

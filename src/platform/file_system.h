@@ -108,9 +108,9 @@ class FileSystem {
 
   virtual int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) = 0;
 
-  // Whether a name may be opened for reading (and the file read and closed)
-  // on another thread while this one goes on using the file system.
-  virtual bool reads_from_any_thread() const { return false; }
+  // Whether another thread may use the file system while this one does,
+  // each on files of its own.
+  virtual bool shared_between_threads() const { return false; }
 
   // Copies `source` over `destination` (replacing it) and gives the copy the
   // source's modification time. -2 / -3 for empty names, -1 on a short write.

@@ -547,7 +547,6 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
       }
     }
   };
-  if (!sharer_) sharer_ = std::make_unique<WorkSharer>();
   sharer_->for_each(names.size(), make_entries);
   for (size_t i = 0; i < names.size(); ++i) {
     if (!visible[i]) continue;
@@ -855,6 +854,7 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
         dos_path.clear();
         break;
       }
+      std::lock_guard lock(scratch_mutex_);
       scratch_.insert(host);
       return kOk;
     }
@@ -865,7 +865,10 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
 void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {
   std::string host = host_path(dos_path);
   while (host.size() > 1 && host.back() == '/') host.pop_back();
-  if (scratch_.erase(host) == 0) return;
+  {
+    std::lock_guard lock(scratch_mutex_);
+    if (scratch_.erase(host) == 0) return;
+  }
   ::nftw(
       host.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
       FTW_DEPTH | FTW_PHYS);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,7 +31,7 @@ class HostFileSystem : public FileSystem {
   int find_first(std::string_view spec, uint8_t attr, Search& search) override;
   int find_first_for_walk(std::string_view spec, Search& search) override;
   int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
-  bool reads_from_any_thread() const override { return true; }
+  bool shared_between_threads() const override { return true; }
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
@@ -83,7 +84,8 @@ class HostFileSystem : public FileSystem {
   // path from its drive's directory rather than from "/".
   std::vector<std::pair<std::string, int>> root_fds_;
   // Looks up the entries of a large directory on two threads.
-  std::unique_ptr<WorkSharer> sharer_;
+  const std::unique_ptr<WorkSharer> sharer_ = std::make_unique<WorkSharer>();
+  std::mutex scratch_mutex_;  // guards scratch_
   std::set<std::string> scratch_;
   // Cleared, once for the run, by the first read the host refuses it for.
   std::atomic<bool> no_access_time_{true};

@@ -43,7 +43,8 @@ void WorkSharer::helper_loop() {
 
 void WorkSharer::for_each(size_t n, const std::function<void(size_t, size_t)>& work) {
   if (n == 0) return;
-  if (!share_ || n <= kChunk) {
+  std::unique_lock caller(caller_, std::try_to_lock);
+  if (!share_ || n <= kChunk || !caller.owns_lock()) {
     work(0, n);
     return;
   }

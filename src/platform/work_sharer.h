@@ -26,7 +26,8 @@ class WorkSharer {
 
   // Calls work(begin, end) for ranges that cover [0, n) once each, and
   // returns when all have returned. `work` must not throw, and must be safe
-  // to run on two threads at once for different ranges.
+  // to run on two threads at once for different ranges. A call made while
+  // another thread's call is in hand does all its work itself.
   void for_each(size_t n, const std::function<void(size_t, size_t)>& work);
 
  private:
@@ -35,6 +36,7 @@ class WorkSharer {
 
   const bool share_;
   std::thread helper_;
+  std::mutex caller_;  // held by the call that has the helper
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

@@ -62,14 +62,18 @@ void Run::abort() {
   throw RunStop(255);
 }
 
-int Run::run_command(std::string_view command_line, const std::string& current_directory) {
+CommandOptions Run::command_options(const std::string& current_directory) const {
   CommandOptions options;
   options.workdir = settings.WORKDIR;
   options.noswap = settings.NOSWAP;
   options.use_ems = settings.USEEMS;
   options.use_xms = settings.USEXMS;
   options.current_directory = current_directory;
-  return runner.run(command_line, options);
+  return options;
+}
+
+int Run::run_command(std::string_view command_line, const std::string& current_directory) {
+  return runner.run(command_line, command_options(current_directory));
 }
 
 void Run::run_sorter(const std::string& file, std::string_view options) {

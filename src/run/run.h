@@ -117,6 +117,8 @@ class Run {
   // stands for the command's current directory (DOS path ending in "\";
   // empty for the working directory).
   int run_command(std::string_view command_line, const std::string& current_directory = {});
+  // The run's command options (from the settings) with `current_directory`.
+  CommandOptions command_options(const std::string& current_directory = {}) const;
 
   // Runs the sorter ("SORTER FILE OPTIONS"). A sorter that cannot be started
   // or a built-in one that fails (a full disk) stops the run with fatal():

@@ -80,9 +80,12 @@ std::string HostCommandRunner::find_program(const std::string& program) {
 }
 
 int HostCommandRunner::run(std::string_view command_line, const CommandOptions& options) {
-  last_status_ = -1;
+  int status_code = -1;
   CommandLine command = parse_command_line(command_line);
-  if (command.program.empty()) return kFileNotFound;
+  if (command.program.empty()) {
+    last_status_ = -1;
+    return kFileNotFound;
+  }
 
   if (const BuiltinCommand* builtin = builtins_.find(command.program)) {
     // The redirection target is created as the command interpreter would;
@@ -90,12 +93,16 @@ int HostCommandRunner::run(std::string_view command_line, const CommandOptions& 
     if (!command.output.empty() && !is_nul(command.output) && !command.append_output) {
       write_whole_file(fs_, command.output, "");
     }
-    last_status_ = (*builtin)(fs_, command.arguments, options.current_directory);
-    return last_status_;
+    status_code = (*builtin)(fs_, command.arguments, options.current_directory);
+    last_status_ = status_code;
+    return status_code;
   }
 
   std::string program = find_program(command.program);
-  if (program.empty()) return kFileNotFound;
+  if (program.empty()) {
+    last_status_ = -1;
+    return kFileNotFound;
+  }
   std::vector<std::string> words = {program};
   for (const std::string& argument : command.arguments) words.push_back(host_word(argument));
   std::vector<char*> argv;
@@ -143,11 +150,12 @@ int HostCommandRunner::run(std::string_view command_line, const CommandOptions& 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    last_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  return last_status_ < 0 ? kGeneralFailure : kOk;
+  last_status_ = status_code;
+  return status_code < 0 ? kGeneralFailure : kOk;
 }
 
 }  // namespace kobrix

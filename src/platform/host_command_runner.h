@@ -6,6 +6,7 @@
 // /dev/null). The runner waits for the program to end.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/command_runner.h"
@@ -19,7 +20,9 @@ class HostCommandRunner : public CommandRunner {
   int run(std::string_view command_line, const CommandOptions& options) override;
 
   // The exit status of the last command (a built-in's result, a program's
-  // exit code, 128 + signal), or -1 when it could not be started.
+  // exit code, 128 + signal), or -1 when it could not be started. Commands
+  // may run on several threads at once; this is then the status of the one
+  // that finished last.
   int last_status() const { return last_status_; }
 
  private:
@@ -28,7 +31,7 @@ class HostCommandRunner : public CommandRunner {
 
   FileSystem& fs_;
   BuiltinRegistry builtins_;
-  int last_status_ = -1;
+  std::atomic<int> last_status_{-1};
 };
 
 }  // namespace kobrix

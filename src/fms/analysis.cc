@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ffs/ffs_records.h"
-#include "fms/archive_listing.h"
 #include "fms/archive_prober.h"
 #include "fms/description_file.h"
 #include "fms/fms_file.h"
@@ -31,7 +30,6 @@ constexpr std::string_view kFilesExtended = " Files Extended";
 constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 constexpr std::string_view kGifMark = "GIF";
 constexpr std::string_view kQualifyingExtensions = "GIFZIPARCPAK";
-constexpr std::string_view kAllMembers = "*.*";
 constexpr int kCountColumn = 50;
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
@@ -118,7 +116,6 @@ class Analysis {
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const std::string& path,
                                const std::string& extension, int64_t number, bool had_extended);
-  bool holds_member(const std::string& path);
   std::string extraction_command(const std::string& path, const std::string& extension);
   std::optional<std::string> find_path(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
@@ -417,18 +414,6 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   return true;
 }
 
-// Whether the archive holds the description file.
-bool Analysis::holds_member(const std::string& path) {
-  const std::string& member = settings_.FILEID;
-  ArchiveListing listing(run_.fs);
-  run_.poll();
-  for (int status = listing.open(path, kAllMembers); status == kOk; status = listing.next()) {
-    if (listing.member_name() == member) return true;
-    run_.poll();
-  }
-  return false;
-}
-
 bool Analysis::add_archive_description(std::string& line, const std::string& path,
                                        const std::string& extension, int64_t number,
                                        bool had_extended) {
@@ -442,7 +427,9 @@ bool Analysis::add_archive_description(std::string& line, const std::string& pat
     mark(member);
     raw_lines = std::move(probe.description);
   } else {
-    if (member.empty() || !holds_member(path)) return false;
+    if (member.empty() || !archive_holds_member(run_.fs, path, member, [this] { run_.poll(); })) {
+      return false;
+    }
     mark(member);
     std::string command_line = extraction_command(path, extension);
     if (command_line.empty()) return false;

@@ -30,6 +30,17 @@ std::optional<std::vector<std::string>> extract_description(FileSystem& fs, Comm
   return lines;
 }
 
+bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
+                          const std::function<void()>& poll) {
+  ArchiveListing listing(fs);
+  if (poll) poll();
+  for (int status = listing.open(path, "*.*"); status == kOk; status = listing.next()) {
+    if (listing.member_name() == member) return true;
+    if (poll) poll();
+  }
+  return false;
+}
+
 ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options,
                              std::string member)
     : fs_(fs),
@@ -102,7 +113,7 @@ void ArchiveProber::work() {
 ArchiveProber::Probe ArchiveProber::probe(const std::string& path,
                                           const std::string& command_line) {
   Probe result;
-  result.holds_member = list(path);
+  result.holds_member = archive_holds_member(fs_, path, member_);
   if (!result.holds_member || command_line.empty()) return result;
   if (!scratch_tried_) {
     scratch_tried_ = true;
@@ -112,14 +123,6 @@ ArchiveProber::Probe ArchiveProber::probe(const std::string& path,
   if (options_.current_directory.empty()) return result;
   result.description = extract_description(fs_, runner_, options_, command_line, member_);
   return result;
-}
-
-bool ArchiveProber::list(const std::string& path) {
-  ArchiveListing listing(fs_);
-  for (int status = listing.open(path, "*.*"); status == kOk; status = listing.next()) {
-    if (listing.member_name() == member_) return true;
-  }
-  return false;
 }
 
 }  // namespace kobrix

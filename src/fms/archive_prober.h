@@ -34,6 +34,12 @@ std::optional<std::vector<std::string>> extract_description(FileSystem& fs, Comm
                                                             const std::string& command_line,
                                                             const std::string& member);
 
+// Whether the archive at `path` lists a member named exactly `member` (byte
+// for byte); one that cannot be listed holds none. `poll` (when given) is
+// called before the listing and after every member that is not it.
+bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
+                          const std::function<void()>& poll = {});
+
 class ArchiveProber {
  public:
   // What the analysis learns of one archive.
@@ -72,7 +78,6 @@ class ArchiveProber {
   };
 
   void work();
-  bool list(const std::string& path);
   Probe probe(const std::string& path, const std::string& command_line);
 
   FileSystem& fs_;

@@ -1,6 +1,7 @@
 // The scan: FILESPEC directories, then FILEDIR lists. Every file taken gives
 // one name record and one work record; every new directory one location
 // record.
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -8,6 +9,7 @@
 #include "ffs/ffs_records.h"
 #include "ffs/file_list.h"
 #include "ffs/location_table.h"
+#include "ffs/search_ahead.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -37,7 +39,10 @@ class Scanner {
 
   void open();
   void close();
-  void scan_file_spec(const FileSpec& entry);
+  // Searches the FILESPEC directories ahead of the one in hand, when the
+  // file system allows it.
+  void search_ahead();
+  void scan_file_spec(size_t index);
   void read_file_list(const std::string& list_name);
   int64_t total() const { return total_; }
 
@@ -66,6 +71,7 @@ class Scanner {
   int64_t total_ = 0;
   std::string list_directory_;
   bool too_many_directories_shown_ = false;
+  std::unique_ptr<SearchAhead> ahead_;
 };
 
 void Scanner::open() {
@@ -146,7 +152,16 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
   ++counter_;
 }
 
-void Scanner::scan_file_spec(const FileSpec& entry) {
+void Scanner::search_ahead() {
+  if (!run_.fs.shared_between_threads() || settings_.FILESPEC.size() < 2) return;
+  std::vector<std::string> specs;
+  specs.reserve(settings_.FILESPEC.size());
+  for (const FileSpec& entry : settings_.FILESPEC) specs.push_back(entry.spec);
+  ahead_ = std::make_unique<SearchAhead>(run_.fs, std::move(specs), kAttrNormal);
+}
+
+void Scanner::scan_file_spec(size_t index) {
+  const FileSpec& entry = settings_.FILESPEC[index];
   run_.poll();
   run_.log_detail("+", std::string(kProcessingFileSpec) + entry.spec);
   start_entry(kProcessingFileSpec, entry.spec);
@@ -154,7 +169,9 @@ void Scanner::scan_file_spec(const FileSpec& entry) {
   std::string directory = split_path_copy(entry.spec, true).directory;
   Search search;
   std::optional<uint32_t> location;
-  bool found = run_.fs.find_first(entry.spec, kAttrNormal, search) == kOk;
+  int status = ahead_ ? ahead_->take(index, search, [this] { run_.poll(); })
+                      : run_.fs.find_first(entry.spec, kAttrNormal, search);
+  bool found = status == kOk;
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);
   if (found) {
@@ -232,7 +249,8 @@ void restore_deleted_index(Run& run) {
 void scan_phase(Run& run) {
   Scanner scanner(run);
   scanner.open();
-  for (const FileSpec& entry : run.settings.FILESPEC) scanner.scan_file_spec(entry);
+  scanner.search_ahead();
+  for (size_t i = 0; i < run.settings.FILESPEC.size(); ++i) scanner.scan_file_spec(i);
   run.console.blank_lines(1);
   for (const std::string& list : run.settings.FILEDIR) scanner.read_file_list(list);
   scanner.close();

@@ -45,7 +45,8 @@ ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptio
                              std::string member)
     : fs_(fs),
       runner_(runner),
-      options_(std::move(options)),
+      own_{options},
+      caller_{std::move(options)},
       member_(std::move(member)),
       thread_([this] { work(); }) {}
 
@@ -56,8 +57,10 @@ ArchiveProber::~ArchiveProber() {
   }
   queued_.notify_one();
   thread_.join();
-  if (!options_.current_directory.empty()) {
-    fs_.remove_scratch_directory(options_.current_directory);
+  for (const Prober* prober : {&own_, &caller_}) {
+    if (prober->scratch_tried && !prober->options.current_directory.empty()) {
+      fs_.remove_scratch_directory(prober->options.current_directory);
+    }
   }
 }
 
@@ -71,14 +74,22 @@ void ArchiveProber::submit(int64_t id, std::string path, std::string command_lin
 
 ArchiveProber::Probe ArchiveProber::take(int64_t id, const std::function<void()>& while_waiting) {
   std::unique_lock lock(mutex_);
-  while (first_ < base_ + jobs_.size() && jobs_[first_ - base_].id < id) ++first_;
   // Jobs passed over are dropped; those the thread has not taken are not listed.
-  while (base_ < first_) {
+  while (!jobs_.empty() && jobs_.front().id < id) {
     jobs_.pop_front();
     ++base_;
   }
-  next_ = std::max(next_, first_);
+  next_ = std::max(next_, base_);
   if (jobs_.empty() || jobs_.front().id != id) return {};
+  if (next_ == base_) {
+    // Not begun: probed here rather than waited for.
+    ++next_;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++base_;
+    lock.unlock();
+    return probe(caller_, job.path, job.command_line);
+  }
   while (!jobs_.front().done) {
     if (listed_.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
       lock.unlock();
@@ -98,7 +109,7 @@ void ArchiveProber::work() {
     std::string path = jobs_[taken - base_].path;
     std::string command_line = jobs_[taken - base_].command_line;
     lock.unlock();
-    Probe result = probe(path, command_line);
+    Probe result = probe(own_, path, command_line);
     lock.lock();
     // A job passed over meanwhile is gone.
     if (taken >= base_) {
@@ -110,18 +121,19 @@ void ArchiveProber::work() {
   }
 }
 
-ArchiveProber::Probe ArchiveProber::probe(const std::string& path,
+ArchiveProber::Probe ArchiveProber::probe(Prober& prober, const std::string& path,
                                           const std::string& command_line) {
   Probe result;
   result.holds_member = archive_holds_member(fs_, path, member_);
   if (!result.holds_member || command_line.empty()) return result;
-  if (!scratch_tried_) {
-    scratch_tried_ = true;
+  if (!prober.scratch_tried) {
+    prober.scratch_tried = true;
     std::string directory;
-    if (fs_.make_scratch_directory(directory) == kOk) options_.current_directory = directory;
+    prober.options.current_directory.clear();
+    if (fs_.make_scratch_directory(directory) == kOk) prober.options.current_directory = directory;
   }
-  if (options_.current_directory.empty()) return result;
-  result.description = extract_description(fs_, runner_, options_, command_line, member_);
+  if (prober.options.current_directory.empty()) return result;
+  result.description = extract_description(fs_, runner_, prober.options, command_line, member_);
   return result;
 }
 

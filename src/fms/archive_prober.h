@@ -3,9 +3,11 @@
 // file from those that do into a scratch directory of its own: opening and
 // reading the thousands of archives an FMS file names, and running the
 // archivers, is most of what the analysis waits for, and none of it depends
-// on what the analysis does meanwhile (it writes only its own files). The
-// file system must allow use from another thread
-// (FileSystem::shared_between_threads), and while a prober lives the
+// on what the analysis does meanwhile (it writes only its own files). An
+// archive the thread has not come to when the analysis asks for it is
+// probed by the caller, with a scratch directory of the caller's own, so
+// that both share the work. The file system must allow use from another
+// thread (FileSystem::shared_between_threads), and while a prober lives the
 // analysis runs no command itself.
 #pragma once
 
@@ -50,10 +52,11 @@ class ArchiveProber {
   };
 
   // Looks for the member named exactly `member` (byte for byte); extracts it
-  // with `runner` and `options` (their current directory is the prober's).
+  // with `runner` and `options` (their current directory is the scratch
+  // directory of the thread that probes).
   ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options, std::string member);
   // Stops after the archive in hand (the rest are not listed) and removes
-  // its scratch directory.
+  // the scratch directories.
   ~ArchiveProber();
   ArchiveProber(const ArchiveProber&) = delete;
   ArchiveProber& operator=(const ArchiveProber&) = delete;
@@ -63,9 +66,10 @@ class ArchiveProber {
   // member, `command_line` (unless empty) extracts it.
   void submit(int64_t id, std::string path, std::string command_line = {});
   // What archive `id` gave: an archive that cannot be listed, and an id never
-  // submitted, hold nothing. Waits for it, calling `while_waiting` about
-  // every 10 ms meanwhile (it may throw; the prober stays usable). Archives
-  // queued before `id` are passed over for good.
+  // submitted, hold nothing. Probes it here when the thread has not begun
+  // it, else waits for it, calling `while_waiting` about every 10 ms
+  // meanwhile (it may throw; the prober stays usable). Archives queued
+  // before `id` are passed over for good.
   Probe take(int64_t id, const std::function<void()>& while_waiting);
 
  private:
@@ -77,23 +81,29 @@ class ArchiveProber {
     Probe probe;
   };
 
+  // What one thread probes with: the command options, whose current
+  // directory is that thread's scratch directory once made.
+  struct Prober {
+    CommandOptions options;
+    bool scratch_tried = false;
+  };
+
   void work();
-  Probe probe(const std::string& path, const std::string& command_line);
+  Probe probe(Prober& prober, const std::string& path, const std::string& command_line);
 
   FileSystem& fs_;
   CommandRunner& runner_;
-  CommandOptions options_;  // current directory: the scratch directory, once made
-  bool scratch_tried_ = false;
+  Prober own_;     // the prober's thread
+  Prober caller_;  // the caller of take()
   const std::string member_;
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable listed_;
   // Guarded by mutex_. Jobs are counted from the first ever submitted:
-  // jobs_ holds those from number base_ on, first_ is the first not passed
-  // over, next_ the next for the thread to take.
+  // jobs_ holds those from number base_ on (outside take() none of them is
+  // passed over), next_ is the next for the thread to take.
   std::deque<Job> jobs_;
   size_t base_ = 0;
-  size_t first_ = 0;
   size_t next_ = 0;
   bool stopping_ = false;
   std::thread thread_;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fms/archive_commands.h"
+#include "platform/faulty_file_system.h"
 #include "platform/host_command_runner.h"
 #include "platform/host_file_system.h"
 #include "test_support/archive_encoders.h"
@@ -98,7 +101,9 @@ TEST_F(ArchiveProberTest, ExtractsTheMemberWithTheCommandGiven) {
     ArchiveProber::Probe without = prober.take(4, [] {});
     EXPECT_FALSE(without.holds_member);
     EXPECT_FALSE(without.description.has_value());
-    EXPECT_EQ(scratch_directories(), 1);
+    // The prober's own and, when it probed one itself, the caller's.
+    EXPECT_GE(scratch_directories(), 1);
+    EXPECT_LE(scratch_directories(), 2);
   }
   EXPECT_EQ(scratch_directories(), 0);
   EXPECT_FALSE(dir_.exists("FILES/FILE_ID.DIZ"));
@@ -122,22 +127,62 @@ TEST_F(ArchiveProberTest, StopsWithWorkQueued) {
   prober.reset();
 }
 
+// A file system whose opening of one name waits until it is let go.
+class HeldFileSystem : public FaultyFileSystem {
+ public:
+  HeldFileSystem(FileSystem& target, std::string held) : FaultyFileSystem(target), held_(held) {}
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (name == held_) {
+      entered = true;
+      while (!go) std::this_thread::yield();
+    }
+    return FaultyFileSystem::open(name, mode, file);
+  }
+  void wait_until_entered() const {
+    while (!entered) std::this_thread::yield();
+  }
+  std::atomic<bool> entered{false};
+  std::atomic<bool> go{false};
+
+ private:
+  const std::string held_;
+};
+
+// An archive the thread has not begun is probed by the caller, extraction
+// and all, while the thread is busy with another.
+TEST_F(ArchiveProberTest, TheCallerProbesWhatTheThreadHasNotBegun) {
+  dir_.write("FILES/TWO.ARC",
+             test::arc_member("FILE_ID.DIZ", 2, "First\r\n", "First\r\n") + test::arc_end());
+  HeldFileSystem held(fs_, "C:\\FILES\\WITH.ARC");
+  {
+    ArchiveProber prober(held, runner_, {}, "FILE_ID.DIZ");
+    prober.submit(1, "C:\\FILES\\WITH.ARC");
+    prober.submit(2, "C:\\FILES\\TWO.ARC", "PKXARC C:\\FILES\\TWO.ARC  FILE_ID.DIZ > nul");
+    held.wait_until_entered();
+    ArchiveProber::Probe two = prober.take(2, [] { FAIL() << "waited"; });
+    EXPECT_TRUE(two.holds_member);
+    EXPECT_EQ(two.description, std::vector<std::string>{"First"});
+    held.go = true;
+  }
+  EXPECT_EQ(scratch_directories(), 0);
+}
+
 // The caller's wait hands control back while it waits, and what it throws
 // (an abort) leaves the prober usable and its destruction clean.
 TEST_F(ArchiveProberTest, AWaitCanBeAbortedByTheCaller) {
-  ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
-  for (int64_t id = 1; id <= 20000; ++id) prober.submit(id, "C:\\FILES\\WITH.ARC");
-  bool thrown = false;
-  try {
-    prober.take(20000, [] { throw 1; });
-  } catch (int) {
-    thrown = true;
-  }
-  // The last listing may be done before the first wait times out on a fast
-  // host; an abort is only possible while waiting.
-  if (thrown) {
-    EXPECT_TRUE(holds(prober, 20000));
-  }
+  HeldFileSystem held(fs_, "C:\\FILES\\WITH.ARC");
+  ArchiveProber prober(held, runner_, {}, "FILE_ID.DIZ");
+  prober.submit(1, "C:\\FILES\\WITH.ARC");
+  held.wait_until_entered();
+  EXPECT_THROW(prober.take(1, [] { throw 1; }), int);
+  int waits = 0;
+  EXPECT_TRUE(prober
+                  .take(1,
+                        [&] {
+                          if (++waits == 2) held.go = true;
+                        })
+                  .holds_member);
+  EXPECT_GE(waits, 2);
 }
 
 }  // namespace

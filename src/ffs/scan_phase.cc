@@ -154,10 +154,8 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
 
 void Scanner::search_ahead() {
   if (!run_.fs.shared_between_threads() || settings_.FILESPEC.size() < 2) return;
-  std::vector<std::string> specs;
-  specs.reserve(settings_.FILESPEC.size());
-  for (const FileSpec& entry : settings_.FILESPEC) specs.push_back(entry.spec);
-  ahead_ = std::make_unique<SearchAhead>(run_.fs, std::move(specs), kAttrNormal);
+  ahead_ = std::make_unique<SearchAhead>(run_.fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
+  for (const FileSpec& entry : settings_.FILESPEC) ahead_->submit(entry.spec);
 }
 
 void Scanner::scan_file_spec(size_t index) {

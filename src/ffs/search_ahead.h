@@ -1,8 +1,11 @@
-// Searches the directories of a scan ahead of the one in hand, on a thread
-// of its own: reading and looking up the entries of a directory is most of
-// what a scan waits for, and the scan meanwhile writes only its own files,
-// which it never takes. The file system must allow use from another thread
-// (FileSystem::shared_between_threads).
+// Searches directories ahead of the caller on a thread of its own: reading
+// and looking up the entries of a directory is most of what a scan or a
+// subdirectory walk waits for, and neither writes meanwhile anything it
+// searches (the scan writes only its own files, which it never takes). A
+// search the thread has not begun when the caller asks for it is made by the
+// caller, and so is the next one while the caller waits, so that both share
+// the work. The file system must allow use from
+// another thread (FileSystem::shared_between_threads).
 #pragma once
 
 #include <condition_variable>
@@ -13,7 +16,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/file_system.h"
 
@@ -21,37 +23,54 @@ namespace kobrix {
 
 class SearchAhead {
  public:
-  // Searches `specs` in order with `attr`, keeping at most `depth` results
-  // that have not been taken.
-  SearchAhead(FileSystem& fs, std::vector<std::string> specs, uint8_t attr, size_t depth = 2);
+  enum class Kind {
+    kFiles,  // find_first with the attribute given
+    kWalk,   // find_first_for_walk
+  };
+
+  // Searches of `kind` with `attr`, keeping at most `depth` results that
+  // have not been taken.
+  SearchAhead(FileSystem& fs, Kind kind, uint8_t attr, size_t depth);
   // Stops after the search in hand; the rest are not made.
   ~SearchAhead();
   SearchAhead(const SearchAhead&) = delete;
   SearchAhead& operator=(const SearchAhead&) = delete;
 
-  // The result of find_first for spec `i` into `search`. Results are taken
-  // in order, each once. Waits for it, calling `while_waiting` about every
-  // 10 ms meanwhile (it may throw; the searcher stays usable).
-  int take(size_t i, Search& search, const std::function<void()>& while_waiting);
+  // Queues a search for `spec`; returns its number (from 0, one up for each).
+  size_t submit(std::string spec);
+  // The result of search `number` into `search`, each taken once: made here
+  // when the thread has not begun it, else waited for, making the next
+  // queued search meanwhile and calling `while_waiting` about every 10 ms
+  // (it may throw; the searcher stays usable). A number never submitted, or
+  // taken before, is searched for nothing (kPathNotFound).
+  int take(size_t number, Search& search, const std::function<void()>& while_waiting);
 
  private:
-  struct Result {
-    int status;
+  enum class State { kQueued, kRunning, kDone, kTaken };
+  struct Job {
+    std::string spec;
+    State state = State::kQueued;
+    int status = kOk;
     Search search;
   };
 
+  int find(const std::string& spec, Search& search);
+  // Makes queued `job` (the lock held on entry and on return, not between).
+  void run(Job& job, std::unique_lock<std::mutex>& lock);
   void work();
 
   FileSystem& fs_;
-  const std::vector<std::string> specs_;
+  const Kind kind_;
   const uint8_t attr_;
   const size_t depth_;
   std::mutex mutex_;
-  std::condition_variable taken_;
-  std::condition_variable made_;
-  // Guarded by mutex_: the results not yet taken, of specs from first_ on.
-  std::deque<Result> ready_;
-  size_t first_ = 0;
+  std::condition_variable wake_;  // for the thread: a job queued, a result taken, a stop
+  std::condition_variable made_;  // for the caller: a result made
+  // Guarded by mutex_: every job submitted, by number; the thread takes the
+  // first queued one from next_ on.
+  std::deque<Job> jobs_;
+  size_t next_ = 0;
+  size_t untaken_ = 0;  // results made and not taken
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -37,30 +37,50 @@ class SearchAheadTest : public testing::Test {
 
 // Each result is what a search made at that point would have given: the
 // entries, or the error of a directory that is not there.
+// Taken in order, backwards (the thread's searches waiting for the caller's
+// takes) or every third, and with several depths.
 TEST_F(SearchAheadTest, GivesWhatEachSearchGives) {
-  for (size_t depth : {1, 2, 8}) {
-    SCOPED_TRACE(depth);
-    SearchAhead ahead(fs_, specs_, kAttrNormal, depth);
-    for (size_t i = 0; i < specs_.size(); ++i) {
-      Search got, want;
-      int status = ahead.take(i, got, [] {});
-      ASSERT_EQ(status, fs_.find_first(specs_[i], kAttrNormal, want)) << specs_[i];
-      EXPECT_EQ(names(got), names(want)) << specs_[i];
+  std::vector<std::vector<size_t>> orders(3);
+  for (size_t i = 0; i < specs_.size(); ++i) {
+    orders[0].push_back(i);
+    orders[1].insert(orders[1].begin(), i);
+    if (i % 3 == 0) orders[2].push_back(i);
+  }
+  for (size_t depth : {1, 2, 64}) {
+    for (const std::vector<size_t>& order : orders) {
+      SCOPED_TRACE(testing::Message() << "depth " << depth << " first " << order[0]);
+      SearchAhead ahead(fs_, SearchAhead::Kind::kFiles, kAttrNormal, depth);
+      for (size_t i = 0; i < specs_.size(); ++i) ASSERT_EQ(ahead.submit(specs_[i]), i);
+      for (size_t i : order) {
+        Search got, want;
+        int status = ahead.take(i, got, [] {});
+        ASSERT_EQ(status, fs_.find_first(specs_[i], kAttrNormal, want)) << specs_[i];
+        EXPECT_EQ(names(got), names(want)) << specs_[i];
+      }
     }
   }
 }
 
-TEST_F(SearchAheadTest, StopsWithSearchesLeft) {
-  SearchAhead ahead(fs_, specs_, kAttrNormal);
+// A walk's search gives directories; one taken twice, or never submitted,
+// gives nothing; searches left over stop with the searcher.
+TEST_F(SearchAheadTest, WalksAndStops) {
+  SearchAhead ahead(fs_, SearchAhead::Kind::kWalk, kAttrDirectory, 2);
+  size_t files = ahead.submit("C:\\FILES\\*.*");
+  for (const std::string& spec : specs_) ahead.submit(spec);
   Search search;
-  EXPECT_EQ(ahead.take(0, search, [] {}), kNoMoreFiles);
+  ASSERT_EQ(ahead.take(files, search, [] {}), kOk);
+  EXPECT_EQ(search.entries.size(), 40u);
+  EXPECT_EQ(ahead.take(files, search, [] {}), kPathNotFound);
+  EXPECT_EQ(ahead.take(1000, search, [] {}), kPathNotFound);
 }
 
 // A file system whose searches wait until they are let go.
 class HeldFileSystem : public FakeFileSystem {
  public:
+  std::atomic<bool> entered{false};
   std::atomic<bool> go{false};
   int find_first(std::string_view spec, uint8_t attr, Search& search) override {
+    entered = true;
     while (!go) std::this_thread::yield();
     return FakeFileSystem::find_first(spec, attr, search);
   }
@@ -71,7 +91,10 @@ class HeldFileSystem : public FakeFileSystem {
 TEST(SearchAheadWaitTest, CallsBackWhileWaiting) {
   HeldFileSystem fs;
   fs.add_file("C:\\A\\ONE.ZIP", "1");
-  SearchAhead ahead(fs, {"C:\\A\\*.*"}, kAttrNormal);
+  SearchAhead ahead(fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
+  ahead.submit("C:\\A\\*.*");
+  // The thread has begun the search: the caller waits for it.
+  while (!fs.entered) std::this_thread::yield();
   Search search;
   EXPECT_THROW(ahead.take(0, search, [] { throw std::runtime_error("abort"); }),
                std::runtime_error);

@@ -77,6 +77,17 @@ NameTable::Span NameTable::span(std::string_view key) const {
 }
 
 uint32_t NameTable::first_from(std::string_view key, int64_t from) const {
+  // Mostly the record at `from` itself has the name (the callers read in the
+  // order of the table or follow a pointer to the record): then it is the
+  // first, found without the index.
+  if (from >= 1 && from <= count_) {
+    std::string_view at_from = name(from);
+    size_t n = std::min(key.size(), width_);
+    if (at_from.substr(0, n) == key.substr(0, n) &&
+        at_from.find_first_not_of(' ', n) == std::string_view::npos) {
+      return static_cast<uint32_t>(from);
+    }
+  }
   return first_in(span(key), from);
 }
 

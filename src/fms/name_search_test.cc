@@ -192,5 +192,32 @@ TEST(NameSearchTest, GivesTheSameRecordAsReadingRecordByRecord) {
   }
 }
 
+// The first record from a number on with a name, against reading the names
+// one by one: keys shorter than the width, longer, or with blanks at the end.
+TEST(NameTableTest, FirstFromAsRecordByRecord) {
+  std::mt19937 rng(11);
+  const std::string alphabet = "AB ";
+  for (int round = 0; round < 300; ++round) {
+    NameTable t(4);
+    std::vector<std::string> names;
+    for (int i = int(rng() % 12); i > 0; --i) {
+      std::string name(rng() % 5, 'A');
+      for (char& c : name) c = alphabet[rng() % alphabet.size()];
+      names.push_back(name);
+      t.add(name);
+    }
+    for (int q = 0; q < 30; ++q) {
+      std::string key(rng() % 7, 'A');
+      for (char& c : key) c = alphabet[rng() % alphabet.size()];
+      int64_t from = int64_t(rng() % (names.size() + 3)) - 1;
+      uint32_t want = 0;
+      for (int64_t n = std::max<int64_t>(from, 1); n <= int64_t(names.size()) && want == 0; ++n) {
+        if (fit(names[n - 1], 4) == fit(key, 4)) want = uint32_t(n);
+      }
+      ASSERT_EQ(t.first_from(key, from), want) << "round " << round << " key '" << key << "'";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::string_view kProcessing = "Processing ";
 constexpr std::string_view kUnknownExtra = "00000";
-// The keyboard is polled once for this many records passed over.
-constexpr uint32_t kPollEvery = 256;
 
 // One entry of the merged-entry file, field by field in the old widths.
 struct Entry {
@@ -199,21 +197,15 @@ void Merge::run() {
   std::string previous;
   bool have_previous = false;
   std::shared_ptr<const WorkIndex> index = WorkIndex::of(run_, work_, layout_.fms_number_offset());
-  uint32_t count = index->count();
   std::string name;
-  for (uint32_t i = 1; i <= count; ++i) {
-    // Most records belong to other FMS files: they are passed over without
-    // building any text. (A record of another FMS file is passed over
-    // whatever its name, so its number is looked at first.)
-    if (index->fms_number(i) != file_.number) {
-      if (i % kPollEvery == 1) run_.poll();
-      continue;
-    }
+  // Only this FMS file's records are looked at: a record of another is passed
+  // over whatever its name, and leaves the previous name as it was.
+  for (uint32_t i : index->records_of(static_cast<uint32_t>(file_.number))) {
+    run_.poll();
     std::string_view work = index->record(i);
     name.assign(work.substr(0, std::min(work.size(), kEntryNameWidth)));
     name.resize(kEntryNameWidth, ' ');
     if (have_previous && name == previous) continue;
-    run_.poll();
     ++processed;
     previous = name;
     have_previous = true;

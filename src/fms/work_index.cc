@@ -21,6 +21,34 @@ WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offs
                            ? field_number(r.substr(number_offset_, kFmsNumberWidth))
                            : field_number({}));
   }
+  // A stable counting sort of the record numbers by FMS-file number.
+  std::vector<uint32_t> distinct(numbers_);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  group_numbers_ = distinct;
+  starts_.assign(distinct.size() + 1, 0);
+  auto group_of = [&](uint32_t number) {
+    return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), number) -
+                               distinct.begin());
+  };
+  std::vector<uint32_t> groups(numbers_.size());
+  for (size_t i = 0; i < numbers_.size(); ++i) {
+    groups[i] = static_cast<uint32_t>(group_of(numbers_[i]));
+    ++starts_[groups[i] + 1];
+  }
+  for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+  by_number_.resize(numbers_.size());
+  std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+  for (size_t i = 0; i < numbers_.size(); ++i) {
+    by_number_[fill[groups[i]]++] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+std::span<const uint32_t> WorkIndex::records_of(uint32_t number) const {
+  auto it = std::lower_bound(group_numbers_.begin(), group_numbers_.end(), number);
+  if (it == group_numbers_.end() || *it != number) return {};
+  size_t k = static_cast<size_t>(it - group_numbers_.begin());
+  return std::span<const uint32_t>(by_number_).subspan(starts_[k], starts_[k + 1] - starts_[k]);
 }
 
 std::string_view WorkIndex::record(uint32_t n) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ class WorkIndex {
   const NameTable& names() const { return names_; }
   // The number its FMS-number field reads as (0 when it has none).
   uint32_t fms_number(uint32_t n) const { return n >= 1 && n <= count() ? numbers_[n - 1] : 0; }
+  // The records whose FMS-file number is `number`, in record order.
+  std::span<const uint32_t> records_of(uint32_t number) const;
 
  private:
   // Whether the work file open as `file` is the one the index was made from.
@@ -54,6 +57,11 @@ class WorkIndex {
   size_t number_offset_;
   NameTable names_;
   std::vector<uint32_t> numbers_;
+  // The record numbers grouped by FMS-file number, each group in record
+  // order; group k (by number) is by_number_[starts_[k] .. starts_[k + 1]).
+  std::vector<uint32_t> by_number_;
+  std::vector<uint32_t> group_numbers_;  // the FMS-file number of each group, rising
+  std::vector<uint32_t> starts_;
 };
 
 }  // namespace kobrix

@@ -64,5 +64,20 @@ TEST_F(WorkIndexTest, AFileThatIsNotOpenListsNothingAndLeavesTheKeptIndex) {
   EXPECT_EQ(run.work_index.get(), kept.get());
 }
 
+// Each FMS file's records, in record order; a field that is no number
+// counts as 0, and a short last record without the field too.
+TEST(WorkIndexGroupsTest, RecordsOfEachFmsFile) {
+  WorkIndex index("A001B003C001Dxx E003F00", 4, 1);
+  auto of = [&](uint32_t n) {
+    std::span<const uint32_t> r = index.records_of(n);
+    return std::vector<uint32_t>(r.begin(), r.end());
+  };
+  EXPECT_EQ(of(1), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(of(3), (std::vector<uint32_t>{2, 5}));
+  EXPECT_EQ(of(0), (std::vector<uint32_t>{4, 6}));
+  EXPECT_TRUE(of(2).empty());
+  EXPECT_TRUE(of(999).empty());
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -157,7 +156,7 @@ class Analysis {
     std::string extension;
     std::optional<std::string> path;
   };
-  std::map<int64_t, Ahead> qualified_;  // the main lines that qualify
+  std::deque<std::pair<int64_t, Ahead>> qualified_;  // the main lines that qualify, in order
 
   // The top layout holds a main line until the lines below it are read.
   std::optional<Entry> held_;
@@ -239,7 +238,7 @@ void Analysis::read_ahead() {
         if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
           prober_->submit(number, *ahead.path, extraction_command(*ahead.path, ahead.extension));
         }
-        qualified_.emplace(number, std::move(ahead));
+        qualified_.emplace_back(number, std::move(ahead));
       }
     }
     ahead_.push_back(std::move(line));
@@ -293,7 +292,8 @@ void Analysis::take_main_line(std::string line, bool first) {
     held_ = std::move(entry);
     return;
   }
-  std::vector<std::string> lines(pending_.rbegin(), pending_.rend());
+  std::vector<std::string> lines(std::make_move_iterator(pending_.rbegin()),
+                                 std::make_move_iterator(pending_.rend()));
   pending_.clear();
   finish_entry(std::move(entry), lines);
 }
@@ -345,14 +345,12 @@ void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   std::optional<std::string> path;
   if (prober_) {
     // Settled when the line was read ahead.
-    auto it = qualified_.find(number);
-    bool qualified = it != qualified_.end();
-    if (qualified) {
-      extension = std::move(it->second.extension);
-      path = std::move(it->second.path);
-    }
-    qualified_.erase(qualified_.begin(), qualified_.upper_bound(number));
+    while (!qualified_.empty() && qualified_.front().first < number) qualified_.pop_front();
+    bool qualified = !qualified_.empty() && qualified_.front().first == number;
     if (!qualified) return;
+    extension = std::move(qualified_.front().second.extension);
+    path = std::move(qualified_.front().second.path);
+    qualified_.pop_front();
   } else {
     if (!qualifies(line, extension)) return;
     path = find_path(line);
@@ -380,12 +378,21 @@ std::optional<std::string> Analysis::find_path(std::string_view line) {
   std::string_view record = index_->record(n);
   if (n == 0 || record.empty()) return std::nullopt;
   uint32_t location = location_of(record);
-  std::string directory;
-  if (location >= 1 && location <= run_.locations.size()) {
-    directory = trim(run_.locations[location - 1]);
-  }
-  directory.append(record.substr(0, std::min(kNameWidth, record.size())));
-  return trim(directory);
+  std::string_view directory;
+  if (location >= 1 && location <= run_.locations.size()) directory = run_.locations[location - 1];
+  std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
+  // The directory without blanks at its ends, then the name, all of it
+  // without blanks at its ends.
+  size_t start = directory.find_first_not_of(' ');
+  directory = start == std::string_view::npos
+                  ? std::string_view()
+                  : directory.substr(start, directory.find_last_not_of(' ') + 1 - start);
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path.append(directory).append(name);
+  path.erase(path.find_last_not_of(' ') + 1);
+  path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
+  return path;
 }
 
 void Analysis::mark(std::string_view text) {
@@ -475,13 +482,19 @@ std::string Analysis::extraction_command(const std::string& path, const std::str
   if (trim(command).empty()) return {};
   std::string archive = absolute_dos_path(run_.fs, path);
   if (!plain_word(archive) || !plain_word(member)) return {};
-  return command + " " + archive + "  " + member + " > nul";
+  constexpr std::string_view kDiscarded = " > nul";
+  std::string line;
+  line.reserve(command.size() + archive.size() + member.size() + 3 + kDiscarded.size());
+  line.append(command).append(" ").append(archive).append("  ").append(member).append(kDiscarded);
+  return line;
 }
 
 void Analysis::write_srt(std::string_view line, uint32_t count, uint32_t pointer) {
   ++srt_records_;
-  run_.check(srt_.write(srt_records_, make_srt_record(fit(line, length_), count, pointer)),
-             "Writing " + run_.fms.srt);
+  std::string fitted;
+  if (line.size() != length_) line = fitted = fit(line, length_);
+  run_.check(srt_.write(srt_records_, make_srt_record(line, count, pointer)), "Writing ",
+             run_.fms.srt);
 }
 
 uint32_t Analysis::write_ext(std::string_view line, bool head) {
@@ -489,8 +502,9 @@ uint32_t Analysis::write_ext(std::string_view line, bool head) {
     run_.fatal("Writing " + run_.fms.ext + " (more than 999999 records)", kGeneralFailure);
   }
   uint32_t n = ++file_.ext_records;
-  run_.check(ext_.write(n, make_ext_record(fit(line, length_), head ? n : 0)),
-             "Writing " + run_.fms.ext);
+  std::string fitted;
+  if (line.size() != length_) line = fitted = fit(line, length_);
+  run_.check(ext_.write(n, make_ext_record(line, head ? n : 0)), "Writing ", run_.fms.ext);
   return n;
 }
 

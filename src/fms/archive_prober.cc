@@ -106,8 +106,9 @@ void ArchiveProber::work() {
     queued_.wait(lock, [&] { return stopping_ || next_ < base_ + jobs_.size(); });
     if (stopping_) return;
     size_t taken = next_++;
-    std::string path = jobs_[taken - base_].path;
-    std::string command_line = jobs_[taken - base_].command_line;
+    // Nobody else looks at a job's path and command once it is taken.
+    std::string path = std::move(jobs_[taken - base_].path);
+    std::string command_line = std::move(jobs_[taken - base_].command_line);
     lock.unlock();
     Probe result = probe(own_, path, command_line);
     lock.lock();

@@ -21,7 +21,9 @@ uint32_t field_number(std::string_view field) {
 }
 
 std::string make_srt_record(std::string_view line, uint32_t count, uint32_t pointer) {
-  std::string record(line);
+  std::string record;
+  record.reserve(line.size() + kCountWidth + kPointerWidth + 2);
+  record += line;
   record += zero_padded(count, kCountWidth);
   record += zero_padded(pointer, kPointerWidth);
   record += "\r\n";
@@ -29,7 +31,9 @@ std::string make_srt_record(std::string_view line, uint32_t count, uint32_t poin
 }
 
 std::string make_ext_record(std::string_view line, uint32_t pointer) {
-  std::string record(line);
+  std::string record;
+  record.reserve(line.size() + kPointerWidth + 2);
+  record += line;
   record += zero_padded(pointer, kPointerWidth);
   record += "\r\n";
   return record;

@@ -1,6 +1,7 @@
 #include "fms/work_index.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ffs/ffs_records.h"
 #include "fms/fms_records.h"
@@ -21,19 +22,17 @@ WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offs
                            ? field_number(r.substr(number_offset_, kFmsNumberWidth))
                            : field_number({}));
   }
-  // A stable counting sort of the record numbers by FMS-file number.
-  std::vector<uint32_t> distinct(numbers_);
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  group_numbers_ = distinct;
-  starts_.assign(distinct.size() + 1, 0);
-  auto group_of = [&](uint32_t number) {
-    return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), number) -
-                               distinct.begin());
-  };
+  // A stable counting sort of the record numbers by FMS-file number (a few
+  // distinct ones: the groups are found through a hash, then put in order).
+  std::unordered_map<uint32_t, uint32_t> group_of;
+  for (uint32_t number : numbers_) group_of.emplace(number, 0);
+  for (const auto& [number, group] : group_of) group_numbers_.push_back(number);
+  std::sort(group_numbers_.begin(), group_numbers_.end());
+  for (uint32_t k = 0; k < group_numbers_.size(); ++k) group_of[group_numbers_[k]] = k;
+  starts_.assign(group_numbers_.size() + 1, 0);
   std::vector<uint32_t> groups(numbers_.size());
   for (size_t i = 0; i < numbers_.size(); ++i) {
-    groups[i] = static_cast<uint32_t>(group_of(numbers_[i]));
+    groups[i] = group_of[numbers_[i]];
     ++starts_[groups[i] + 1];
   }
   for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];

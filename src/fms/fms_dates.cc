@@ -8,9 +8,18 @@
 namespace kobrix {
 
 namespace {
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 int number_at(std::string_view text, size_t pos, size_t len) {
   if (pos >= text.size()) return 0;
-  double v = text_to_number(text.substr(pos, len));
+  std::string_view field = text.substr(pos, len);
+  // Two digits, as dates mostly have them, read as they stand.
+  if (field.size() == 2 && is_digit(field[0]) && is_digit(field[1])) {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  double v = text_to_number(field);
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
   return static_cast<int>(round_half_even(v));

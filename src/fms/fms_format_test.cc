@@ -91,6 +91,31 @@ TEST(FmsFormatTest, RecordsOfTheWorkingFiles) {
   EXPECT_EQ(read_srt_record("A.ZIPxx02000017\r\n", 5).count, 0u);  // not a number
 }
 
+// Digits read as they stand; anything else as BASIC's VAL reads it, rounded
+// half to even and kept within 0 and 2^32 - 1.
+TEST(FmsRecordsTest, FieldNumbers) {
+  struct Case {
+    const char* text;
+    uint32_t expected;
+  } cases[] = {
+      {"007", 7},
+      {"999", 999},
+      {"000", 0},
+      {"123456789", 123456789},
+      {" 12", 12},
+      {"12x", 12},
+      {"1.5", 2},
+      {"2.5", 2},
+      {"-3", 0},
+      {"1E3", 1},
+      {"", 0},
+      {"xyz", 0},
+      {"4294967296", 4294967295u},
+      {"0004294967295", 4294967295u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(field_number(c.text), c.expected) << c.text;
+}
+
 TEST(FmsDatesTest, DayNumbers) {
   struct Case {
     const char* text;
@@ -103,6 +128,8 @@ TEST(FmsDatesTest, DayNumbers) {
       {"", -80 * 372},
       {"        ", -80 * 372},
       {"xx-yy-zz", -80 * 372},
+      {"1 -2 -95", 15 * 372 + 31 + 2},  // digits with a blank read by VAL
+      {"01.02.9x", 9 * 372 - 80 * 372 + 31 + 2},
   };
   for (const auto& c : cases) EXPECT_EQ(day_number(c.text), c.expected) << c.text;
   EXPECT_LT(day_number("12-31-79"), day_number("01-01-80"));

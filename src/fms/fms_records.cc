@@ -14,6 +14,13 @@ std::string zero_padded(uint64_t n, size_t width) {
 }
 
 uint32_t field_number(std::string_view field) {
+  // Digits only, as the fields mostly hold, read as they stand.
+  if (!field.empty() && field.size() <= 9 &&
+      field.find_first_not_of("0123456789") == std::string_view::npos) {
+    uint32_t n = 0;
+    for (char c : field) n = n * 10 + static_cast<uint32_t>(c - '0');
+    return n;
+  }
   double v = text_to_number(field);
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0) return 4294967295u;

@@ -110,12 +110,10 @@ class Analysis {
   void finish_entry(Entry entry, const std::vector<std::string>& lines);
   bool next_line(std::string& line);
   void read_ahead();
-  bool qualifies(std::string_view line, std::string& extension) const;
   void analyse(std::string& line, int64_t number, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const std::string& path,
                                const std::string& extension, int64_t number, bool had_extended);
-  std::string extraction_command(const std::string& path, const std::string& extension);
   std::optional<std::string> find_path(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
   uint32_t write_ext(std::string_view line, bool head);
@@ -233,10 +231,10 @@ void Analysis::read_ahead() {
     if (main) {
       int64_t number = ++main_lines_read_;
       Ahead ahead;
-      if (qualifies(line, ahead.extension)) {
+      if (entry_qualifies(settings_, widths_.description, line, ahead.extension)) {
         ahead.path = find_path(line);
         if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
-          prober_->submit(number, *ahead.path, extraction_command(*ahead.path, ahead.extension));
+          prober_->submit(number, *ahead.path, extraction_command(settings_, run_.fs, *ahead.path, ahead.extension));
         }
         qualified_.emplace_back(number, std::move(ahead));
       }
@@ -328,18 +326,6 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
   written_lines_ = 0;
 }
 
-// Whether the entry of a main line is analysed at all: it has a description
-// column, not one a GIF entry's dimensions opened already, and an extension
-// that may qualify (set in `extension`).
-bool Analysis::qualifies(std::string_view line, std::string& extension) const {
-  const size_t d = widths_.description;
-  if (d == 0 || line.size() < kDescriptionColumn - 1 + d) return false;  // no description column
-  if (settings_.GIF && line[kDescriptionColumn - 1] == '(') return false;
-  std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
-  extension = split_path_copy(name, false).extension;
-  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos;
-}
-
 void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   std::string extension;
   std::optional<std::string> path;
@@ -352,7 +338,7 @@ void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
     path = std::move(qualified_.front().second.path);
     qualified_.pop_front();
   } else {
-    if (!qualifies(line, extension)) return;
+    if (!entry_qualifies(settings_, widths_.description, line, extension)) return;
     path = find_path(line);
   }
   if (!path) return;
@@ -367,32 +353,11 @@ void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   console_.set_column(column);
 }
 
-// The file an entry names: the work record the name search finds, as the
-// directory of its location and its name.
 std::optional<std::string> Analysis::find_path(std::string_view line) {
   if (!index_) {
     index_ = WorkIndex::of(run_, work_, record_layout(settings_).fms_number_offset());
   }
-  uint32_t n = name_search(index_->names(), line, NameSearch::kAnalysis, run_.tab_record,
-                           [this] { run_.poll(); });
-  std::string_view record = index_->record(n);
-  if (n == 0 || record.empty()) return std::nullopt;
-  uint32_t location = location_of(record);
-  std::string_view directory;
-  if (location >= 1 && location <= run_.locations.size()) directory = run_.locations[location - 1];
-  std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
-  // The directory without blanks at its ends, then the name, all of it
-  // without blanks at its ends.
-  size_t start = directory.find_first_not_of(' ');
-  directory = start == std::string_view::npos
-                  ? std::string_view()
-                  : directory.substr(start, directory.find_last_not_of(' ') + 1 - start);
-  std::string path;
-  path.reserve(directory.size() + name.size());
-  path.append(directory).append(name);
-  path.erase(path.find_last_not_of(' ') + 1);
-  path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
-  return path;
+  return entry_path(*index_, run_.locations, run_.tab_record, line, [this] { run_.poll(); });
 }
 
 void Analysis::mark(std::string_view text) {
@@ -438,7 +403,7 @@ bool Analysis::add_archive_description(std::string& line, const std::string& pat
       return false;
     }
     mark(member);
-    std::string command_line = extraction_command(path, extension);
+    std::string command_line = extraction_command(settings_, run_.fs, path, extension);
     if (command_line.empty()) return false;
     const std::string& directory = scratch_.path();
     if (directory.empty()) return false;
@@ -464,29 +429,6 @@ bool Analysis::add_archive_description(std::string& line, const std::string& pat
   }
   if (!had_extended && written_lines_ > 0) ++extended_;
   return true;
-}
-
-// The command line that extracts the description file from the archive at
-// `path`; empty when there is none to run.
-std::string Analysis::extraction_command(const std::string& path, const std::string& extension) {
-  const std::string& member = settings_.FILEID;
-  std::string command;
-  if (extension == "ZIP") {
-    command = settings_.ZIPCOMMAND;
-  } else if (extension == "ARC") {
-    command = settings_.ARCCOMMAND;
-  } else if (extension == "PAK") {
-    command = settings_.PAKCOMMAND;
-  }
-  // An empty command would make the archive itself the program to run.
-  if (trim(command).empty()) return {};
-  std::string archive = absolute_dos_path(run_.fs, path);
-  if (!plain_word(archive) || !plain_word(member)) return {};
-  constexpr std::string_view kDiscarded = " > nul";
-  std::string line;
-  line.reserve(command.size() + archive.size() + member.size() + 3 + kDiscarded.size());
-  line.append(command).append(" ").append(archive).append("  ").append(member).append(kDiscarded);
-  return line;
 }
 
 void Analysis::write_srt(std::string_view line, uint32_t count, uint32_t pointer) {
@@ -586,6 +528,62 @@ std::string absolute_dos_path(FileSystem& fs, std::string_view path) {
     return std::string(1, fs.current_drive()) + ":" + std::string(path);
   }
   return current_of(fs.current_drive()) + std::string(path);
+}
+
+bool entry_qualifies(const Settings& s, size_t description, std::string_view line,
+                     std::string& extension) {
+  if (description == 0 || line.size() < kDescriptionColumn - 1 + description) return false;
+  if (s.GIF && line[kDescriptionColumn - 1] == '(') return false;
+  std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
+  extension = split_path_copy(name, false).extension;
+  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos;
+}
+
+std::optional<std::string> entry_path(const WorkIndex& index,
+                                      const std::vector<std::string>& locations,
+                                      std::string_view tab_record, std::string_view line,
+                                      const std::function<void()>& poll) {
+  uint32_t n = name_search(index.names(), line, NameSearch::kAnalysis, tab_record, poll);
+  std::string_view record = index.record(n);
+  if (n == 0 || record.empty()) return std::nullopt;
+  uint32_t location = location_of(record);
+  std::string_view directory;
+  if (location >= 1 && location <= locations.size()) directory = locations[location - 1];
+  std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
+  // The directory without blanks at its ends, then the name, all of it
+  // without blanks at its ends.
+  size_t start = directory.find_first_not_of(' ');
+  directory = start == std::string_view::npos
+                  ? std::string_view()
+                  : directory.substr(start, directory.find_last_not_of(' ') + 1 - start);
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path.append(directory).append(name);
+  path.erase(path.find_last_not_of(' ') + 1);
+  path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
+  return path;
+}
+
+std::string extraction_command(const Settings& s, FileSystem& fs, const std::string& path,
+                               const std::string& extension) {
+  const std::string& member = s.FILEID;
+  const std::string* command = nullptr;
+  if (extension == "ZIP") {
+    command = &s.ZIPCOMMAND;
+  } else if (extension == "ARC") {
+    command = &s.ARCCOMMAND;
+  } else if (extension == "PAK") {
+    command = &s.PAKCOMMAND;
+  }
+  // An empty command would make the archive itself the program to run.
+  if (command == nullptr || trim(*command).empty()) return {};
+  std::string archive = absolute_dos_path(fs, path);
+  if (!plain_word(archive) || !plain_word(member)) return {};
+  constexpr std::string_view kDiscarded = " > nul";
+  std::string line;
+  line.reserve(command->size() + archive.size() + member.size() + 3 + kDiscarded.size());
+  line.append(*command).append(" ").append(archive).append("  ").append(member).append(kDiscarded);
+  return line;
 }
 
 void analyse_fms_file(Run& run, FmsFile& file) {

@@ -22,12 +22,37 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fms/fms_format.h"
 
 namespace kobrix {
+
+class WorkIndex;
+
+// Whether the entry of a main line is analysed at all: it has a description
+// column (of width `description`), not one a GIF entry's dimensions opened
+// already, and an extension that may qualify (set in `extension`).
+bool entry_qualifies(const Settings& s, size_t description, std::string_view line,
+                     std::string& extension);
+
+// The file an entry names: the work record the analysis name search finds
+// (`poll` before every record it reads), as the directory of its location
+// (`locations`) and its name; nothing when no record has the name.
+std::optional<std::string> entry_path(const WorkIndex& index,
+                                      const std::vector<std::string>& locations,
+                                      std::string_view tab_record, std::string_view line,
+                                      const std::function<void()>& poll);
+
+// The command line that extracts the description file (FILEID) from the
+// archive at `path` with the archiver its extension names; empty when there
+// is none to run.
+std::string extraction_command(const Settings& s, FileSystem& fs, const std::string& path,
+                               const std::string& extension);
 
 // An extended line built from description text: two blanks, the text (cut to
 // the wrap width `wrap`), blanks to column 33 + D, the extra field and the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ffs/ffs_records.h"
+#include "fms/archive_prefetch.h"
 #include "fms/archive_prober.h"
 #include "fms/description_file.h"
 #include "fms/fms_file.h"
@@ -113,7 +114,8 @@ class Analysis {
   void analyse(std::string& line, int64_t number, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const std::string& path,
-                               const std::string& extension, int64_t number, bool had_extended);
+                               const std::string& extension, int64_t number, bool had_extended,
+                               std::optional<int64_t> prefetched);
   std::optional<std::string> find_path(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
   uint32_t write_ext(std::string_view line, bool head);
@@ -147,12 +149,14 @@ class Analysis {
   // read, and the extensions and paths of those main lines among them that
   // qualify for the analysis (by number).
   std::unique_ptr<ArchiveProber> prober_;
+  std::shared_ptr<ArchivePrefetch> prefetch_;  // made while the FMS file before was written
   std::deque<std::string> ahead_;
   int64_t lines_read_ = 0;
   int64_t main_lines_read_ = 0;
   struct Ahead {
     std::string extension;
     std::optional<std::string> path;
+    std::optional<int64_t> prefetched;  // the archive's probe claimed from the prefetch
   };
   std::deque<std::pair<int64_t, Ahead>> qualified_;  // the main lines that qualify, in order
 
@@ -168,7 +172,11 @@ void Analysis::run() {
   if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
     prober_ = std::make_unique<ArchiveProber>(run_.fs, run_.runner, run_.command_options(),
                                               settings_.FILEID);
+    if (run_.archive_prefetch && run_.archive_prefetch->fms_file() == run_.current_fms) {
+      prefetch_ = std::move(run_.archive_prefetch);
+    }
   }
+  run_.archive_prefetch.reset();
 
   std::string line;
   if (next_line(line)) {
@@ -203,6 +211,7 @@ void Analysis::run() {
   if (held_) finish_entry(*std::move(held_), pending_);
   pending_.clear();
   prober_.reset();
+  prefetch_.reset();
 
   show_totals();
   close_files();
@@ -234,7 +243,10 @@ void Analysis::read_ahead() {
       if (entry_qualifies(settings_, widths_.description, line, ahead.extension)) {
         ahead.path = find_path(line);
         if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
-          prober_->submit(number, *ahead.path, extraction_command(settings_, run_.fs, *ahead.path, ahead.extension));
+          std::string command =
+              extraction_command(settings_, run_.fs, *ahead.path, ahead.extension);
+          if (prefetch_) ahead.prefetched = prefetch_->claim(*ahead.path, command);
+          if (!ahead.prefetched) prober_->submit(number, *ahead.path, std::move(command));
         }
         qualified_.emplace_back(number, std::move(ahead));
       }
@@ -329,6 +341,7 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
 void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   std::string extension;
   std::optional<std::string> path;
+  std::optional<int64_t> prefetched;
   if (prober_) {
     // Settled when the line was read ahead.
     while (!qualified_.empty() && qualified_.front().first < number) qualified_.pop_front();
@@ -336,6 +349,7 @@ void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
     if (!qualified) return;
     extension = std::move(qualified_.front().second.extension);
     path = std::move(qualified_.front().second.path);
+    prefetched = qualified_.front().second.prefetched;
     qualified_.pop_front();
   } else {
     if (!entry_qualifies(settings_, widths_.description, line, extension)) return;
@@ -346,7 +360,7 @@ void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
   if (extension == "GIF" && settings_.GIF) {
     add_gif_dimensions(line, *path);
   } else if (settings_.fileid_set) {
-    add_archive_description(line, *path, extension, number, had_extended);
+    add_archive_description(line, *path, extension, number, had_extended, prefetched);
   }
   int column = console_.column();
   console_.write(std::string(kMarkWidth, ' '));
@@ -388,13 +402,15 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
 
 bool Analysis::add_archive_description(std::string& line, const std::string& path,
                                        const std::string& extension, int64_t number,
-                                       bool had_extended) {
+                                       bool had_extended, std::optional<int64_t> prefetched) {
   const std::string& member = settings_.FILEID;
   std::optional<std::vector<std::string>> raw_lines;
   if (prober_) {
     // Listed and extracted ahead.
     run_.poll();
-    ArchiveProber::Probe probe = prober_->take(number, [this] { run_.poll(); });
+    auto poll = [this] { run_.poll(); };
+    ArchiveProber::Probe probe =
+        prefetched ? prefetch_->take(*prefetched, poll) : prober_->take(number, poll);
     if (!probe.holds_member) return false;
     mark(member);
     raw_lines = std::move(probe.description);

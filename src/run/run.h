@@ -24,6 +24,7 @@ namespace kobrix {
 
 // Thrown to end the run early once its stop has been handled (messages shown,
 // files restored); the program's entry catches it and exits with the code.
+class ArchivePrefetch;
 class WorkIndex;
 
 class RunStop : public std::exception {
@@ -93,6 +94,9 @@ class Run {
   // What the FMS phases keep of the FFS work file from one FMS file to the
   // next (fms/work_index.h).
   std::shared_ptr<const WorkIndex> work_index;
+  // The archives of the next FMS file, listed ahead while this one is merged
+  // and written (fms/archive_prefetch.h).
+  std::shared_ptr<ArchivePrefetch> archive_prefetch;
   // Raised by every step that opens the work file for writing, sorts it or
   // deletes it, so that what was kept of it is known to be out of date.
   uint64_t work_file_version = 0;

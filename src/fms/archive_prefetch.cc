@@ -1,0 +1,75 @@
+#include "fms/archive_prefetch.h"
+
+#include "fms/analysis.h"
+#include "fms/fms_format.h"
+#include "fms/fms_records.h"
+#include "fms/work_index.h"
+#include "platform/text_file.h"
+#include "run/run.h"
+
+namespace kobrix {
+
+ArchivePrefetch::ArchivePrefetch(Run& run, std::string fms_file, std::string backup,
+                                 std::shared_ptr<const WorkIndex> index)
+    : fs_(run.fs),
+      settings_(run.settings),
+      locations_(run.locations),
+      tab_record_(run.tab_record),
+      fms_file_(std::move(fms_file)),
+      backup_(std::move(backup)),
+      index_(std::move(index)),
+      prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {
+  // The name index is made here, before another thread searches it.
+  index_->names().sorted();
+  reader_ = std::thread([this] { read(); });
+}
+
+ArchivePrefetch::~ArchivePrefetch() {
+  stopping_ = true;
+  if (reader_.joinable()) reader_.join();
+}
+
+// Reads the file as the analysis does: the first line is a main line only
+// by its look, any later line that does not begin with a blank is one; the
+// line length, and with it the description width, comes from the first line.
+void ArchivePrefetch::read() {
+  auto reader = std::make_unique<LineReader>(fs_, fms_file_);
+  if (!reader->ok()) reader = std::make_unique<LineReader>(fs_, backup_);
+  if (!reader->ok()) return;
+  std::string line;
+  size_t description = 0;
+  int64_t id = 0;
+  for (bool first = true; !stopping_ && reader->next(line); first = false) {
+    if (first) {
+      description = widths_for_line_length(settings_, static_cast<int>(line.size())).description;
+    }
+    bool main = first ? line_kind(line) == LineKind::kMain : line_kind(line) != LineKind::kExtended;
+    std::string extension;
+    if (!main || !entry_qualifies(settings_, description, line, extension)) continue;
+    if (extension == "GIF" && settings_.GIF) continue;
+    std::optional<std::string> path = entry_path(*index_, locations_, tab_record_, line, {});
+    if (!path) continue;
+    std::string command_line = extraction_command(settings_, fs_, *path, extension);
+    queued_[{*path, command_line}].push_back(++id);
+    prober_.submit(id, std::move(*path), std::move(command_line));
+  }
+}
+
+std::optional<int64_t> ArchivePrefetch::claim(const std::string& path,
+                                              const std::string& command_line) {
+  if (reader_.joinable()) reader_.join();
+  auto it = queued_.find({path, command_line});
+  if (it == queued_.end()) return std::nullopt;
+  std::deque<int64_t>& ids = it->second;
+  while (!ids.empty() && ids.front() <= last_claimed_) ids.pop_front();
+  if (ids.empty()) return std::nullopt;
+  last_claimed_ = ids.front();
+  ids.pop_front();
+  return last_claimed_;
+}
+
+ArchiveProber::Probe ArchivePrefetch::take(int64_t id, const std::function<void()>& while_waiting) {
+  return prober_.take(id, while_waiting);
+}
+
+}  // namespace kobrix

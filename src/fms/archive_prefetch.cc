@@ -10,7 +10,7 @@
 namespace kobrix {
 
 ArchivePrefetch::ArchivePrefetch(Run& run, std::string fms_file, std::string backup,
-                                 std::shared_ptr<const WorkIndex> index)
+                                 std::shared_ptr<const WorkIndex> index, int64_t most_queued)
     : fs_(run.fs),
       settings_(run.settings),
       locations_(run.locations),
@@ -18,6 +18,7 @@ ArchivePrefetch::ArchivePrefetch(Run& run, std::string fms_file, std::string bac
       fms_file_(std::move(fms_file)),
       backup_(std::move(backup)),
       index_(std::move(index)),
+      most_queued_(most_queued),
       prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {
   // The name index is made here, before another thread searches it.
   index_->names().sorted();
@@ -39,7 +40,7 @@ void ArchivePrefetch::read() {
   std::string line;
   size_t description = 0;
   int64_t id = 0;
-  for (bool first = true; !stopping_ && reader->next(line); first = false) {
+  for (bool first = true; !stopping_ && id < most_queued_ && reader->next(line); first = false) {
     if (first) {
       description = widths_for_line_length(settings_, static_cast<int>(line.size())).description;
     }

@@ -4,8 +4,8 @@
 // touches, are most of what the next analysis would wait for.
 //
 // A thread of its own reads the next FMS file (its backup when the file is
-// not there) and queues every archive its entries name, as the analysis
-// would (ArchiveProber). The analysis of that file then claims each archive
+// not there) and queues the archives its entries name, as the analysis
+// would (ArchiveProber), up to a limit. The analysis of that file then claims each archive
 // it is about to ask for: a claim names the archive's path and command line,
 // and takes the first queued probe of the same archive after the last one
 // claimed; an archive that was not queued so is probed as ever. What the
@@ -39,10 +39,11 @@ class ArchivePrefetch {
  public:
   // Prefetches for `fms_file` (its backup `backup` when it is not there),
   // with the run's settings, locations and tab record as they are now and
-  // the work index `index`. The file system must allow use from another
-  // thread.
+  // the work index `index`, at most `most_queued` archives: what the probes
+  // hold stays small however long the file is, and the analysis probes the
+  // rest as ever. The file system must allow use from another thread.
   ArchivePrefetch(Run& run, std::string fms_file, std::string backup,
-                  std::shared_ptr<const WorkIndex> index);
+                  std::shared_ptr<const WorkIndex> index, int64_t most_queued = 8192);
   // Stops reading and probing (after the archive in hand).
   ~ArchivePrefetch();
   ArchivePrefetch(const ArchivePrefetch&) = delete;
@@ -67,6 +68,7 @@ class ArchivePrefetch {
   const std::string fms_file_;
   const std::string backup_;
   const std::shared_ptr<const WorkIndex> index_;
+  const int64_t most_queued_;
   ArchiveProber prober_;
   std::atomic<bool> stopping_{false};
   // Written by the reading thread, read once it has ended.

@@ -98,6 +98,15 @@ TEST_F(ArchivePrefetchTest, ClaimsTheArchivesQueuedInOrder) {
   EXPECT_FALSE(claim(prefetch, "C:\\FILES\\GONE.ARC"));
 }
 
+// No more archives are queued than the limit given.
+TEST_F(ArchivePrefetchTest, QueuesUpToTheLimit) {
+  write_fms("BBS/DIR2.DIR", {"WITH.ARC", "WITHOUT.ARC", "WITH.ARC"});
+  ArchivePrefetch prefetch(run_, "C:\\BBS\\DIR2.DIR", "C:\\BBS\\DIR2.BAK", index_, 2);
+  EXPECT_TRUE(claim(prefetch, kWith));
+  EXPECT_TRUE(claim(prefetch, kWithout));
+  EXPECT_FALSE(claim(prefetch, kWith));
+}
+
 // Without the FMS file its backup is read; without either nothing is queued.
 TEST_F(ArchivePrefetchTest, ReadsTheBackupOfAFileThatIsGone) {
   write_fms("BBS/DIR2.BAK", {"WITH.ARC"});

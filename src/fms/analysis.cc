@@ -564,19 +564,14 @@ std::optional<std::string> entry_path(const WorkIndex& index,
   if (n == 0 || record.empty()) return std::nullopt;
   uint32_t location = location_of(record);
   std::string_view directory;
-  if (location >= 1 && location <= locations.size()) directory = locations[location - 1];
+  if (location >= 1 && location <= locations.size()) directory = trimmed(locations[location - 1]);
   std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
-  // The directory without blanks at its ends, then the name, all of it
-  // without blanks at its ends.
-  size_t start = directory.find_first_not_of(' ');
-  directory = start == std::string_view::npos
-                  ? std::string_view()
-                  : directory.substr(start, directory.find_last_not_of(' ') + 1 - start);
   std::string path;
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
+  // Without blanks at its ends (a blank name leaves nothing).
   path.erase(path.find_last_not_of(' ') + 1);
-  path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
+  path.erase(0, path.find_first_not_of(' '));
   return path;
 }
 

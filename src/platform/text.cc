@@ -21,9 +21,13 @@ std::string strip_trailing(std::string_view text, char c) {
 }
 
 std::string trim(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  return strip_trailing(text.substr(start), ' ');
+  return std::string(trimmed(text));
+}
+
+std::string_view trimmed(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') + 1 - start);
 }
 
 std::string number_to_text(int64_t n) {

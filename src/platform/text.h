@@ -14,6 +14,8 @@ std::string upper(std::string_view text);
 
 // Removes leading and trailing blanks (spaces only; a tab is not a blank).
 std::string trim(std::string_view text);
+// The same, as a part of `text`.
+std::string_view trimmed(std::string_view text);
 
 // Removes the run of `c` at the end of `text`.
 std::string strip_trailing(std::string_view text, char c);

@@ -22,11 +22,11 @@
 
 namespace kobrix {
 
-// Thrown to end the run early once its stop has been handled (messages shown,
-// files restored); the program's entry catches it and exits with the code.
 class ArchivePrefetch;
 class WorkIndex;
 
+// Thrown to end the run early once its stop has been handled (messages shown,
+// files restored); the program's entry catches it and exits with the code.
 class RunStop : public std::exception {
  public:
   explicit RunStop(int exit_code) : exit_code_(exit_code) {}

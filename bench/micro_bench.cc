@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "ffs/qsort.h"
+#include "commands/qsort.h"
 #include "fms/name_search.h"
 #include "fms/rewrap.h"
-#include "platform/fake_file_system.h"
 #include "platform/text_file.h"
+#include "testing/fake_file_system.h"
 
 namespace kobrix {
 namespace {

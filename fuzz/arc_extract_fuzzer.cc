@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fms/arc_extract.h"
-#include "fms/memory_file.h"
+#include "archive/arc_extract.h"
+#include "archive/memory_file.h"
 #include "fuzz_input.h"
 
 using namespace kobrix;

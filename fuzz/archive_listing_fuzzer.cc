@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fms/archive_listing.h"
+#include "archive/archive_listing.h"
 #include "fuzz_input.h"
-#include "platform/fake_file_system.h"
+#include "testing/fake_file_system.h"
 
 using namespace kobrix;
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/config.h"
+#include "app/filespec.h"
+#include "app/summary.h"
 #include "fuzz_input.h"
 #include "platform/text_file.h"
-#include "run/config.h"
-#include "run/filespec.h"
-#include "run/summary.h"
-#include "run/test_run.h"
+#include "testing/test_run.h"
 
 using namespace kobrix;
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ffs/index_test_fixture.h"
 #include "fuzz_input.h"
 #include "platform/text.h"
+#include "testing/index_test_fixture.h"
 
 using namespace kobrix;
 

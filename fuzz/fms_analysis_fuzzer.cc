@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/archive_commands.h"
+#include "commands/qsort.h"
 #include "ffs/ffs_records.h"
-#include "ffs/qsort.h"
-#include "fms/archive_commands.h"
 #include "fms/fms_phases.h"
 #include "fuzz_input.h"
-#include "run/test_run.h"
+#include "testing/test_run.h"
 
 using namespace kobrix;
 

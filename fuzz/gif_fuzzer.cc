@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "fms/gif_info.h"
+#include "archive/gif_info.h"
 #include "fuzz_input.h"
 
 using namespace kobrix;

@@ -11,7 +11,7 @@
 
 #include "fuzz_input.h"
 #include "platform/text.h"
-#include "test_support/archive_encoders.h"
+#include "testing/archive_encoders.h"
 
 namespace fs = std::filesystem;
 using namespace kobrix;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ffs/qsort.h"
+#include "commands/qsort.h"
 #include "fuzz_input.h"
-#include "platform/fake_file_system.h"
+#include "testing/fake_file_system.h"
 
 using namespace kobrix;
 

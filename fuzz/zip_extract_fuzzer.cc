@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fms/memory_file.h"
-#include "fms/zip_extract.h"
+#include "archive/memory_file.h"
+#include "archive/zip_extract.h"
 #include "fuzz_input.h"
 
 using namespace kobrix;

@@ -1,6 +1,6 @@
+#include "core/run.h"
 #include "ffs/bulletin.h"
 #include "platform/text.h"
-#include "run/run.h"
 
 namespace kobrix {
 namespace {

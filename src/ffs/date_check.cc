@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/run.h"
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
 #include "platform/dos_names.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/run.h"
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_command_runner.h"
-#include "platform/fake_file_system.h"
-#include "platform/fake_keyboard.h"
-#include "platform/fake_terminal.h"
 #include "platform/text.h"
-#include "run/run.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_command_runner.h"
+#include "testing/fake_file_system.h"
+#include "testing/fake_keyboard.h"
+#include "testing/fake_terminal.h"
 
 namespace kobrix {
 namespace {

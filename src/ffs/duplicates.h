@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
 #include "platform/file_system.h"
-#include "run/settings.h"
 
 namespace kobrix {
 

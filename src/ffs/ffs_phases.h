@@ -1,7 +1,7 @@
 // The index phases of a run, in the order the run sequence calls them.
 #pragma once
 
-#include "run/run.h"
+#include "core/run.h"
 
 namespace kobrix {
 

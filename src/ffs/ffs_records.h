@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_names.h"
+#include "core/settings.h"
 #include "platform/clock.h"
-#include "run/run.h"
-#include "run/settings.h"
 
 namespace kobrix {
 

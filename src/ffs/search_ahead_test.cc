@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fake_file_system.h"
+#include "testing/fake_file_system.h"
 
 namespace kobrix {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ffs/index_test_fixture.h"
+#include "testing/index_test_fixture.h"
 
 namespace kobrix {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "ffs/index_test_fixture.h"
 #include "platform/host_file_system.h"
-#include "test_support/temp_directory.h"
+#include "testing/index_test_fixture.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ffs/ffs_records.h"
-#include "ffs/index_test_fixture.h"
+#include "testing/index_test_fixture.h"
 
 namespace kobrix {
 namespace {

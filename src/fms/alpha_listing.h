@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run.h"
 #include "fms/fms_format.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

@@ -6,18 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include "archive/gif_info.h"
+#include "core/run.h"
 #include "ffs/ffs_records.h"
 #include "fms/archive_prefetch.h"
 #include "fms/archive_prober.h"
 #include "fms/description_file.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
-#include "fms/gif_info.h"
 #include "fms/name_search.h"
 #include "fms/work_index.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 namespace {

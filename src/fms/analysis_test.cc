@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "commands/archive_commands.h"
 #include "ffs/ffs_records.h"
-#include "fms/archive_commands.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
 #include "platform/text.h"
-#include "run/test_run.h"
+#include "testing/test_run.h"
 
 namespace kobrix {
 namespace {

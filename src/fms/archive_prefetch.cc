@@ -1,11 +1,11 @@
 #include "fms/archive_prefetch.h"
 
+#include "core/run.h"
 #include "fms/analysis.h"
 #include "fms/fms_format.h"
 #include "fms/fms_records.h"
 #include "fms/work_index.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings.h"
 #include "fms/archive_prober.h"
-#include "run/settings.h"
 
 namespace kobrix {
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "commands/archive_commands.h"
+#include "core/run.h"
 #include "ffs/ffs_records.h"
 #include "fms/analysis.h"
-#include "fms/archive_commands.h"
 #include "fms/work_index.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_keyboard.h"
-#include "platform/fake_terminal.h"
 #include "platform/host_command_runner.h"
 #include "platform/host_file_system.h"
 #include "platform/text.h"
-#include "run/run.h"
-#include "test_support/archive_encoders.h"
-#include "test_support/temp_directory.h"
+#include "testing/archive_encoders.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_keyboard.h"
+#include "testing/fake_terminal.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

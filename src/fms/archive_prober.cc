@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "fms/archive_listing.h"
+#include "archive/archive_listing.h"
 #include "platform/text_file.h"
 
 namespace kobrix {

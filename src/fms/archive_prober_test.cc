@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "fms/archive_commands.h"
-#include "platform/faulty_file_system.h"
+#include "commands/archive_commands.h"
 #include "platform/host_command_runner.h"
 #include "platform/host_file_system.h"
-#include "test_support/archive_encoders.h"
-#include "test_support/temp_directory.h"
+#include "testing/archive_encoders.h"
+#include "testing/faulty_file_system.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

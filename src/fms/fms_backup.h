@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
+#include "core/run.h"
 #include "fms/fms_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fms/fms_test_support.h"
+#include "testing/fms_test_support.h"
 
 namespace kobrix {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/run.h"
 #include "platform/text.h"
 
 namespace kobrix {

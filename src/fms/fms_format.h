@@ -12,10 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "run/run.h"
-#include "run/settings.h"
+#include "core/file_names.h"
+#include "core/settings.h"
+#include "platform/file_system.h"
 
 namespace kobrix {
+
+class Run;
 
 inline constexpr size_t kNameField = 13;
 inline constexpr size_t kSizeField = 9;

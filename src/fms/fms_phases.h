@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "run/run.h"
+#include "core/run.h"
 
 namespace kobrix {
 

@@ -3,8 +3,8 @@
 // (DATESORT) after it. Both run SORTER on the file in place.
 #pragma once
 
+#include "core/run.h"
 #include "fms/fms_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/run.h"
 #include "fms/fms_file.h"
 #include "fms/fms_format.h"
 #include "platform/clock.h"
-#include "run/run.h"
 
 namespace kobrix {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "core/run.h"
 #include "fms/name_search.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

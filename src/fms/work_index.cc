@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/run.h"
 #include "ffs/ffs_records.h"
 #include "fms/fms_records.h"
 #include "platform/text_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offset)

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fms/fms_test_support.h"
 #include "platform/text_file.h"
+#include "testing/fms_test_support.h"
 
 namespace kobrix {
 namespace {

@@ -5,8 +5,8 @@
 // most MAXEXTENDEDLINES of them. Deletes the three working files at the end.
 #pragma once
 
+#include "core/run.h"
 #include "fms/fms_file.h"
-#include "run/run.h"
 
 namespace kobrix {
 

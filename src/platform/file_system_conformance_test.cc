@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/fake_file_system.h"
 #include "platform/host_file_system.h"
-#include "test_support/temp_directory.h"
+#include "testing/fake_file_system.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_command_runner.h"
-#include "platform/fake_file_system.h"
 #include "platform/host_file_system.h"
-#include "test_support/temp_directory.h"
+#include "testing/fake_command_runner.h"
+#include "testing/fake_file_system.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "test_support/temp_directory.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

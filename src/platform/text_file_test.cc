@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host_file_system.h"
-#include "test_support/temp_directory.h"
+#include "testing/temp_directory.h"
 
 namespace kobrix {
 namespace {

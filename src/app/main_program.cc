@@ -1,0 +1,122 @@
+#include "app/main_program.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/run_sequence.h"
+#include "commands/archive_commands.h"
+#include "commands/qsort.h"
+#include "platform/command_runner.h"
+#include "platform/host_clock.h"
+#include "platform/host_command_runner.h"
+#include "platform/host_file_system.h"
+#include "platform/host_keyboard.h"
+#include "platform/host_terminal.h"
+
+namespace kobrix {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kobrix [--drive X=HOSTDIR]... [--help] [--version] [CONFIG]\n"
+    "\n"
+    "Rebuilds the file-search index and the file-directory listings of the board\n"
+    "as the configuration file CONFIG (default KOBRIX.CFG) says.\n"
+    "\n"
+    "  --drive X=HOSTDIR  map the DOS drive letter X to the host directory HOSTDIR\n"
+    "                     (repeatable; without any, drive C is the host root /)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit codes: 0 done, 1 host failure (backups restored), 2 bad command line,\n"
+    "255 missing configuration file or aborted with Esc.\n";
+
+// Parses "X=HOSTDIR" into the drive map; false with a message when bad.
+bool add_drive(std::string_view value, std::map<char, std::string>& drives, std::string& error) {
+  if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+    error = "bad --drive value '" + std::string(value) + "' (expected X=HOSTDIR)";
+    return false;
+  }
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::canonical(std::string(value.substr(2)), ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    error = "--drive " + std::string(1, letter) + ": " + std::string(value.substr(2)) +
+            " is not a directory";
+    return false;
+  }
+  if (drives.count(letter) != 0) {
+    error = "drive " + std::string(1, letter) + " is mapped twice";
+    return false;
+  }
+  drives[letter] = dir.string();
+  return true;
+}
+
+}  // namespace
+
+bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args,
+                        std::string& error) {
+  bool options_done = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    if (!options_done && word.substr(0, 2) == "--") {
+      if (word == "--") {
+        options_done = true;
+      } else if (word == "--help") {
+        args.help = true;
+      } else if (word == "--version") {
+        args.version = true;
+      } else if (word == "--drive") {
+        if (i + 1 >= words.size()) {
+          error = "--drive needs a value X=HOSTDIR";
+          return false;
+        }
+        if (!add_drive(words[++i], args.drives, error)) return false;
+      } else if (word.substr(0, 8) == "--drive=") {
+        if (!add_drive(word.substr(8), args.drives, error)) return false;
+      } else {
+        error = "unknown option " + std::string(word);
+        return false;
+      }
+      continue;
+    }
+    if (!args.tail.empty()) args.tail += ' ';
+    args.tail += word;
+  }
+  return true;
+}
+
+int main_program(int argc, char** argv) {
+  ProgramArgs args;
+  std::string error;
+  if (!parse_program_args(std::vector<std::string>(argv + 1, argv + argc), args, error)) {
+    std::fprintf(stderr, "kobrix: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
+                 kUsage.data());
+    return 2;
+  }
+  if (args.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  if (args.version) {
+    std::puts("kobrix " KOBRIX_VERSION);
+    return 0;
+  }
+
+  HostFileSystem fs(args.drives);
+  BuiltinRegistry builtins;
+  register_qsort(builtins);
+  register_archive_commands(builtins);
+  HostCommandRunner runner(fs, builtins);
+  HostClock clock;
+  HostTerminal terminal;
+  HostKeyboard keyboard;
+  return run_kobrix(Platform{fs, runner, clock, keyboard, terminal}, args.tail);
+}
+
+}  // namespace kobrix

@@ -1,0 +1,49 @@
+#include "app/main_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/temp_directory.h"
+
+namespace kobrix {
+namespace {
+
+TEST(ProgramArgsTest, DrivesOptionsAndTail) {
+  TempDirectory dir;
+  std::string host = std::filesystem::canonical(dir.path()).string();
+  ProgramArgs args;
+  std::string error;
+  ASSERT_TRUE(parse_program_args({"--drive", "c=" + dir.path(), "--drive=D=" + dir.path() + "/",
+                                  "my", "cfg", "--version", "-odd.cfg", "--", "--help"},
+                                 args, error))
+      << error;
+  EXPECT_EQ(args.drives, (std::map<char, std::string>{{'C', host}, {'D', host}}));
+  EXPECT_EQ(args.tail, "my cfg -odd.cfg --help");
+  EXPECT_TRUE(args.version);
+  EXPECT_FALSE(args.help);
+}
+
+TEST(ProgramArgsTest, BadCommandLines) {
+  TempDirectory dir;
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frobnicate"},
+      {"--drive"},
+      {"--drive", "C"},
+      {"--drive", "CC=" + dir.path()},
+      {"--drive", "1=" + dir.path()},
+      {"--drive", "C=" + dir.path() + "/nosuch"},
+      {"--drive", "C=" + dir.path(), "--drive", "c=" + dir.path()},
+  };
+  for (const auto& words : bad) {
+    ProgramArgs args;
+    std::string error;
+    EXPECT_FALSE(parse_program_args(words, args, error)) << words.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kobrix

@@ -1,0 +1,250 @@
+#include "core/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "testing/test_run.h"
+
+namespace kobrix {
+namespace {
+
+TEST(LogTest, LineFormat) {
+  struct Case {
+    const char* prefix;
+    const char* message;
+    DateTime at;
+    const char* line;
+  } cases[] = {
+      {"+",
+       "Begin KOBRIX version 3.0",
+       {1994, 6, 15, 22, 14, 3},
+       "+ 06-15 22:14:03 Begin KOBRIX version 3.0\r\n"},
+      {":", "x", {2026, 3, 1, 9, 5, 7}, ": 03-01 09:05:07 x\r\n"},
+      {"", "no prefix", {2026, 12, 31, 0, 0, 0}, "12-31 00:00:00 no prefix\r\n"},
+      {"!", "", {2026, 1, 1, 1, 1, 1}, "\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(log_line(c.prefix, c.message, c.at), c.line);
+}
+
+TEST(LogTest, AppendsAndSkipsWhatCannotBeWritten) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\BBS\\RUN.LOG", "old\r\n");
+  Log log(platform.fs, platform.clock);
+  log.write("+", "not logged: no file");
+  log.set_file("C:\\BBS\\RUN.LOG");
+  log.write("+", "one");
+  log.write("", "");
+  log.set_file("C:\\NOSUCH\\RUN.LOG");
+  log.write("+", "skipped");
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\RUN.LOG"), "old\r\n+ 06-15 22:14:03 one\r\n\r\n");
+  EXPECT_EQ(platform.fs.files(), std::vector<std::string>{"C:\\BBS\\RUN.LOG"});
+}
+
+TEST(LogTest, LevelsSelectTheLines) {
+  for (int level : {0, 1, 2, 3}) {
+    TestPlatform platform;
+    kobrix::Run run(platform.platform());
+    run.settings.LOGLEVEL = level;
+    run.log.set_file("C:\\RUN.LOG");
+    run.log_always("!", "always");
+    run.log_detail("+", "detail");
+    run.log_duplicate("!", "duplicate");
+    std::string log = platform.fs.contents("C:\\RUN.LOG");
+    EXPECT_NE(log.find("always"), std::string::npos) << level;
+    EXPECT_EQ(log.find("detail") != std::string::npos, level >= 2) << level;
+    EXPECT_EQ(log.find("duplicate") != std::string::npos, level == 1 || level == 3) << level;
+  }
+}
+
+// A run in the middle of its second FMS file: the index was rebuilt (its
+// backups are there), the FMS file and the listing were backed up and their
+// working files exist.
+class AbortTest : public testing::Test {
+ protected:
+  AbortTest() : run(platform.platform()) {
+    FakeFileSystem& fs = platform.fs;
+    for (const char* name : {"FIDX", "LIDX", "FIDXT"}) {
+      fs.add_file(std::string("C:\\BBS\\") + name + ".DEF", "new");
+      fs.add_file(std::string("C:\\BBS\\") + name + ".BAK", std::string("old ") + name);
+    }
+    fs.add_file("C:\\BBS\\FIDX.WRK", "work");
+    fs.add_file("C:\\BBS\\TWO.BAK", "old two");
+    fs.add_file("C:\\BBS\\ALL.BAK", "old listing");
+    fs.add_file("C:\\BBS\\ALL.DIR", "half a listing");
+    for (const char* ext : {".SRT", ".EXT", ".WRK"})
+      fs.add_file(std::string("C:\\BBS\\TWO") + ext, "x");
+    fs.add_file("C:\\BBS\\ONE.DIR", "new one");
+    fs.add_file("C:\\BBS\\ONE.BAK", "old one");
+    for (const char* line : {"LOGFILE C:\\BBS\\RUN.LOG", "NAMEFILE C:\\BBS\\FIDX.DEF",
+                             "LOCATIONFILE C:\\BBS\\LIDX.DEF", "TABFILE C:\\BBS\\FIDXT.DEF",
+                             "FMSALPHA C:\\BBS\\ALL.DIR"}) {
+      apply_configuration_line(run, line);
+    }
+    run.ffs = {"C:\\BBS\\FIDX.BAK", "C:\\BBS\\LIDX.BAK", "C:\\BBS\\FIDXT.BAK", "C:\\BBS\\FIDX.WRK"};
+    run.current_fms = "C:\\BBS\\TWO.DIR";
+    run.fms = {"C:\\BBS\\TWO.BAK", "C:\\BBS\\TWO.SRT", "C:\\BBS\\TWO.EXT", "C:\\BBS\\TWO.WRK",
+               "C:\\BBS\\ALL.BAK"};
+    for (const char* name : {"FIDX.DEF", "LIDX.DEF", "FIDXT.DEF", "TWO.DIR", "ALL.DIR"}) {
+      std::string file = std::string("C:\\BBS\\") + name;
+      run.note_backed_up(file, file.substr(0, file.size() - 4) + ".BAK");
+    }
+  }
+
+  int poll_until_stopped() {
+    try {
+      for (int i = 0; i < 10; ++i) run.poll();
+    } catch (const RunStop& stop) {
+      return run.complete_stop(stop);
+    }
+    return -1;
+  }
+
+  TestPlatform platform;
+  kobrix::Run run;
+};
+
+TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
+  platform.keyboard.keys = {'a', -1, kKeyEsc, kKeyEsc};
+  EXPECT_EQ(poll_until_stopped(), 255);
+  EXPECT_EQ(platform.keyboard.polls, 3);  // other keys are consumed and lost
+
+  EXPECT_EQ(platform.fs.files(),
+            (std::vector<std::string>{"C:\\BBS\\ALL.DIR", "C:\\BBS\\FIDX.DEF", "C:\\BBS\\FIDXT.DEF",
+                                      "C:\\BBS\\LIDX.DEF", "C:\\BBS\\ONE.BAK", "C:\\BBS\\ONE.DIR",
+                                      "C:\\BBS\\RUN.LOG", "C:\\BBS\\TWO.DIR"}));
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.DEF"), "old FIDX");
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\TWO.DIR"), "old two");
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\ALL.DIR"), "old listing");
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.DIR"), "new one");
+
+  // Restores are logged at level 2 only; the closing lines at every level.
+  EXPECT_EQ(crlf_lines(platform.fs.contents("C:\\BBS\\RUN.LOG")),
+            (std::vector<std::string>{"+ 06-15 22:14:03 Begin KOBRIX version 3.0",
+                                      "! 06-15 22:14:03 aborted from keyboard",
+                                      "+ 06-15 22:14:03 End KOBRIX version 3.0", ""}));
+  EXPECT_EQ(screen_lines(platform.terminal.output),
+            (std::vector<std::string>{"", "", "Restoring C:\\BBS\\FIDX.DEF",
+                                      "Restoring C:\\BBS\\LIDX.DEF", "Restoring C:\\BBS\\FIDXT.DEF",
+                                      "Restoring C:\\BBS\\TWO.DIR", "Restoring C:\\BBS\\ALL.DIR",
+                                      "", " \u2261KOBRIX Aborted!\u2261"}));
+}
+
+TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
+  platform.fs.fail_writes_to("C:\\BBS\\LIDX.DEF", kAccessDenied);
+  run.settings.LOGLEVEL = 2;
+  platform.keyboard.keys = {kKeyEsc};
+  EXPECT_EQ(poll_until_stopped(), 255);
+  EXPECT_TRUE(platform.fs.has_file("C:\\BBS\\LIDX.BAK"));
+  EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\FIDX.BAK"));
+  EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\FIDXT.BAK"));
+  std::string log = platform.fs.contents("C:\\BBS\\RUN.LOG");
+  EXPECT_NE(log.find("+ 06-15 22:14:03 Restoring C:\\BBS\\LIDX.DEF\r\n"), std::string::npos);
+}
+
+// A run that has taken over no file yet puts nothing back, whatever
+// backups and working files lie around.
+TEST_F(AbortTest, NothingToRestoreBeforeThePhasesBegin) {
+  kobrix::Run early(platform.platform());
+  early.settings = run.settings;
+  early.log.set_file("C:\\BBS\\RUN.LOG");
+  platform.keyboard.keys = {kKeyEsc};
+  std::vector<std::string> before = platform.fs.files();
+  try {
+    early.poll();
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(early.complete_stop(stop), 255);
+  }
+  EXPECT_EQ(platform.fs.files(), before);
+}
+
+TEST_F(AbortTest, HostFailureShowsLogsRestoresAndEndsWith1) {
+  int code = -1;
+  try {
+    run.check(kOk, "Nothing");
+    run.check(kDiskFull, "Writing C:\\BBS\\FIDX.DEF");
+  } catch (const RunStop& stop) {
+    code = run.complete_stop(stop);
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.DEF"), "old FIDX");
+  EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\FIDX.WRK"));
+  std::vector<std::string> log = crlf_lines(platform.fs.contents("C:\\BBS\\RUN.LOG"));
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1], "! 06-15 22:14:03 Writing C:\\BBS\\FIDX.DEF failed (disk full)!");
+  EXPECT_NE(platform.terminal.output.find("\n Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n"),
+            std::string::npos);
+}
+
+// A stop puts back only the files the run has taken over: a file it created
+// goes, a backup of an earlier run (or one this run could not finish) is
+// never copied over a file the run has not changed.
+TEST(RunTest, StopPutsBackOnlyWhatTheRunTookOver) {
+  TestPlatform platform;
+  kobrix::Run run(platform.platform());
+  FakeFileSystem& fs = platform.fs;
+  fs.add_file("C:\\BBS\\FIDX.DEF", "half a new index");
+  fs.add_file("C:\\BBS\\LIDX.DEF", "untouched");
+  fs.add_file("C:\\BBS\\LIDX.BAK", "two runs ago");
+  fs.add_file("C:\\BBS\\FIDXT.DEF", "new");
+  fs.add_file("C:\\BBS\\FIDXT.BAK", "old");
+  for (const char* line : {"NAMEFILE C:\\BBS\\FIDX.DEF", "LOCATIONFILE C:\\BBS\\LIDX.DEF",
+                           "TABFILE C:\\BBS\\FIDXT.DEF"}) {
+    apply_configuration_line(run, line);
+  }
+  run.ffs = {"C:\\BBS\\FIDX.BAK", "C:\\BBS\\LIDX.BAK", "C:\\BBS\\FIDXT.BAK", "C:\\BBS\\FIDX.WRK"};
+  run.note_created("C:\\BBS\\FIDX.DEF");
+  run.note_backed_up("C:\\BBS\\FIDXT.DEF", "C:\\BBS\\FIDXT.BAK");
+  try {
+    run.fatal("Writing C:\\BBS\\FIDX.DEF", kDiskFull);
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(run.complete_stop(stop), 1);
+  }
+  EXPECT_EQ(fs.files(), (std::vector<std::string>{"C:\\BBS\\FIDXT.DEF", "C:\\BBS\\LIDX.BAK",
+                                                  "C:\\BBS\\LIDX.DEF"}));
+  EXPECT_EQ(fs.contents("C:\\BBS\\FIDXT.DEF"), "old");
+  EXPECT_EQ(fs.contents("C:\\BBS\\LIDX.DEF"), "untouched");
+  EXPECT_EQ(platform.terminal.errors, "Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n");
+}
+
+// A sort that fails stops the run: what follows relies on the order.
+TEST(RunTest, SorterThatFailsStopsTheRun) {
+  struct Case {
+    int result;
+    int exit_code;
+  } cases[] = {{kOk, -1}, {kDiskFull, 1}, {kFileNotFound, 1}};
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    platform.builtins.add("QSORT", [&](FileSystem&, const std::vector<std::string>&,
+                                       const std::string&) { return c.result; });
+    kobrix::Run run(platform.platform());
+    int code = -1;
+    try {
+      run.run_sorter("C:\\BBS\\FIDX.WRK", "/2:12");
+    } catch (const RunStop& stop) {
+      code = run.complete_stop(stop);
+    }
+    EXPECT_EQ(code, c.exit_code) << c.result;
+    EXPECT_EQ(platform.runner.lines, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK /2:12"});
+  }
+}
+
+TEST(RunTest, CommandsGetTheRunsOptions) {
+  TestPlatform platform;
+  kobrix::Run run(platform.platform());
+  for (const char* line : {"WORKDIR D:\\TMP", "NOSWAP", "USEXMS"})
+    apply_configuration_line(run, line);
+  run.run_command("QSORT C:\\BBS\\FIDX.WRK", "C:\\SCRATCH\\");
+  ASSERT_EQ(platform.runner.lines, std::vector<std::string>{"QSORT C:\\BBS\\FIDX.WRK"});
+  const CommandOptions& o = platform.runner.options.back();
+  EXPECT_EQ(o.workdir, "D:\\TMP");
+  EXPECT_TRUE(o.noswap);
+  EXPECT_TRUE(o.use_xms);
+  EXPECT_FALSE(o.use_ems);
+  EXPECT_EQ(o.current_directory, "C:\\SCRATCH\\");
+}
+
+}  // namespace
+}  // namespace kobrix

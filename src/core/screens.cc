@@ -1,0 +1,62 @@
+#include "core/screens.h"
+
+#include <string_view>
+
+namespace kobrix {
+namespace {
+
+constexpr int kAnimationPause = 100;
+
+// The word moves left one column a step, from `start` to column 1; the blank
+// after it erases the last character of its previous position.
+void move_word(Console& console, std::string_view word, int background, int start) {
+  for (int c = start; c >= 1; --c) {
+    console.set_column(c);
+    console.set_colour(kWhite, background);
+    console.write(word);
+    console.set_colour(kLightGrey, kBlack);
+    console.write(" ");
+    console.pause(kAnimationPause);
+  }
+}
+
+}  // namespace
+
+void show_banner_and_splash(Console& console) {
+  console.clear_screen();
+  console.set_colour(kLightCyan, kBlue);
+  console.write_line("KOBRIX v3.0 * TEVO FMS/FFS Manager");
+  console.set_colour(kWhite, kBlack);
+  console.blank_lines(1);
+  // Two words cross the line: the first from column 70 to 1, the second from
+  // 2 to 71, written after the first so that it covers it where they meet.
+  for (int c = 70; c >= 1; --c) {
+    console.set_column(c);
+    console.set_colour(kWhite, kGreen);
+    console.write(" \xF0TEVO\xF0 ");
+    console.set_colour(kLightGrey, kBlack);
+    console.write(" ");
+    console.set_column(72 - c);
+    console.set_colour(kWhite, kGreen);
+    console.write(" \xF0VEXA\xF0 ");
+    if (c < 70) {
+      console.set_colour(kLightGrey, kBlack);
+      console.set_column(71 - c);
+      console.write(" ");
+    }
+    console.pause(kAnimationPause);
+  }
+}
+
+void closing_animation(Console& console) {
+  move_word(console,
+            " \xF0"
+            "All Done!\xF0 ",
+            kGreen, 65);
+}
+
+void abort_animation(Console& console) {
+  move_word(console, " \xF0KOBRIX Aborted!\xF0 ", kRed, 59);
+}
+
+}  // namespace kobrix

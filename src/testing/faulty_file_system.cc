@@ -1,0 +1,108 @@
+#include "testing/faulty_file_system.h"
+
+#include <utility>
+
+namespace kobrix {
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(FaultyFileSystem& fs, std::unique_ptr<File> file, std::string name)
+      : fs_(fs), file_(std::move(file)), name_(std::move(name)) {}
+
+  int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    return file_->read_at(offset, buffer, n, got);
+  }
+
+  int write_at(uint64_t offset, const char* data, size_t n) override {
+    if (int rc = fs_.count("write " + name_); rc != kOk) return rc;
+    return file_->write_at(offset, data, n);
+  }
+
+  uint64_t size() override { return file_->size(); }
+
+  int close() override {
+    if (closed_) return kOk;
+    closed_ = true;
+    int rc = file_->close();
+    int injected = fs_.count("close " + name_);
+    return rc != kOk ? rc : injected;
+  }
+
+ private:
+  FaultyFileSystem& fs_;
+  std::unique_ptr<File> file_;
+  std::string name_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void FaultyFileSystem::fail_nth(int n, int code, bool persistent) {
+  fail_at_ = n > 0 ? operations_ + n : 0;
+  code_ = code;
+  persistent_ = persistent;
+}
+
+int FaultyFileSystem::count(const std::string& what) {
+  ++operations_;
+  bool fails = fail_at_ > 0 && (operations_ == fail_at_ || (persistent_ && operations_ > fail_at_));
+  if (!fails) return kOk;
+  if (failures_++ == 0) first_failure_ = what;
+  return code_;
+}
+
+int FaultyFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
+  return target_.find_first(spec, attr, search);
+}
+
+int FaultyFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
+  file.reset();
+  if (mode == OpenMode::kRead) return target_.open(name, mode, file);
+  if (int rc = count("open " + std::string(name)); rc != kOk) return rc;
+  std::unique_ptr<File> inner;
+  int rc = target_.open(name, mode, inner);
+  if (rc == kOk) file = std::make_unique<FaultyFile>(*this, std::move(inner), std::string(name));
+  return rc;
+}
+
+int FaultyFileSystem::copy_file(std::string_view source, std::string_view destination) {
+  if (source.empty()) return kCopyNoSource;
+  if (destination.empty()) return kCopyNoDestination;
+  int rc = count("copy " + std::string(source) + " -> " + std::string(destination));
+  if (rc == kOk) return target_.copy_file(source, destination);
+  // The host truncates the destination first and fails after part of the data.
+  std::string contents;
+  if (read_whole_file(target_, source, contents) == kOk) {
+    write_whole_file(target_, destination,
+                     std::string_view(contents).substr(0, contents.size() / 2));
+  }
+  return rc == kDiskFull ? kCopyShortWrite : rc;
+}
+
+int FaultyFileSystem::delete_file(std::string_view name) {
+  if (int rc = count("delete " + std::string(name)); rc != kOk) return rc;
+  return target_.delete_file(name);
+}
+
+int FaultyFileSystem::rename_file(std::string_view from, std::string_view to) {
+  if (int rc = count("rename " + std::string(from) + " -> " + std::string(to)); rc != kOk) {
+    return rc;
+  }
+  return target_.rename_file(from, to);
+}
+
+int FaultyFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
+  return target_.lock_file(name, lock);
+}
+
+int FaultyFileSystem::make_scratch_directory(std::string& dos_path) {
+  if (int rc = count("make scratch directory"); rc != kOk) return rc;
+  return target_.make_scratch_directory(dos_path);
+}
+
+void FaultyFileSystem::remove_scratch_directory(std::string_view dos_path) {
+  target_.remove_scratch_directory(dos_path);
+}
+
+}  // namespace kobrix

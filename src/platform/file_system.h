@@ -140,6 +140,49 @@ class FileSystem {
   virtual std::string host_path(std::string_view name) = 0;
 };
 
+// A file system that forwards every call to another one (`base`, which must
+// outlive it). Test doubles that fail, count or hold some calls derive from it
+// and override only those, so that whatever they leave alone, the sharing
+// between threads included, stays as the base has it.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& base) : base_(base) {}
+  FileSystem& base() const { return base_; }
+
+  int find_first(std::string_view spec, uint8_t attr, Search& search) override {
+    return base_.find_first(spec, attr, search);
+  }
+  int find_first_for_walk(std::string_view spec, Search& search) override {
+    return base_.find_first_for_walk(spec, search);
+  }
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
+    return base_.open(name, mode, file);
+  }
+  bool shared_between_threads() const override { return base_.shared_between_threads(); }
+  int copy_file(std::string_view source, std::string_view destination) override {
+    return base_.copy_file(source, destination);
+  }
+  int delete_file(std::string_view name) override { return base_.delete_file(name); }
+  int rename_file(std::string_view from, std::string_view to) override {
+    return base_.rename_file(from, to);
+  }
+  int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override {
+    return base_.lock_file(name, lock);
+  }
+  char current_drive() override { return base_.current_drive(); }
+  std::string current_directory() override { return base_.current_directory(); }
+  int make_scratch_directory(std::string& dos_path) override {
+    return base_.make_scratch_directory(dos_path);
+  }
+  void remove_scratch_directory(std::string_view dos_path) override {
+    base_.remove_scratch_directory(dos_path);
+  }
+  std::string host_path(std::string_view name) override { return base_.host_path(name); }
+
+ private:
+  FileSystem& base_;
+};
+
 // Reads a whole file into `contents`.
 int read_whole_file(FileSystem& fs, std::string_view name, std::string& contents);
 // Creates or truncates `name` and writes `contents`.

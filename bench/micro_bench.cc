@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/qsort.h"
@@ -78,8 +79,9 @@ void BM_NameSearch(benchmark::State& state, NameSearch variant) {
   std::vector<std::string> names;
   for (int i = 0; i < kRecords; ++i) names.push_back(random_name(random));
   std::sort(names.begin(), names.end());
-  NameTable table;
-  for (const std::string& name : names) table.add(name);
+  NameTable::Builder builder;
+  for (const std::string& name : names) builder.add(name);
+  NameTable table = std::move(builder).build();
   std::vector<std::string> lines;
   for (int i = 0; i < 4096; ++i) {
     lines.push_back(names[random() % names.size()] + " 12345 01-02-93 A description");

@@ -20,8 +20,6 @@ ArchivePrefetch::ArchivePrefetch(Run& run, std::string fms_file, std::string bac
       index_(std::move(index)),
       most_queued_(most_queued),
       prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {
-  // The name index is made here, before another thread searches it.
-  index_->names().sorted();
   reader_ = std::thread([this] { read(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -12,12 +13,20 @@ namespace {
 constexpr std::string_view kSlotCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 }  // namespace
 
-void NameTable::add(std::string_view name) {
+void NameTable::Builder::add(std::string_view name) {
   name = name.substr(0, std::min(name.size(), width_));
   names_.append(name);
   names_.append(width_ - name.size(), ' ');
   ++count_;
-  indexed_ = false;
+}
+
+NameTable NameTable::Builder::build() && {
+  return NameTable(width_, count_, std::move(names_));
+}
+
+NameTable::NameTable(size_t width, uint32_t count, std::string names)
+    : width_(width), count_(count), names_(std::move(names)) {
+  build_index();
 }
 
 std::string_view NameTable::name(int64_t n) const {
@@ -28,7 +37,7 @@ std::string_view NameTable::name(int64_t n) const {
 // The records mostly come sorted by name already: a sorted table is its own
 // order. Otherwise only the part after the sorted run is sorted and then
 // merged in; both steps keep equal names in number order.
-void NameTable::build_index() const {
+void NameTable::build_index() {
   auto by_name = [this](uint32_t a, uint32_t b) { return name(a) < name(b); };
   sorted_ = true;
   for (uint32_t n = 2; n <= count_ && sorted_; ++n) sorted_ = !by_name(n, n - 1);
@@ -57,11 +66,9 @@ void NameTable::build_index() const {
     slots_[h] = Span{i, end - i};
     i = end;
   }
-  indexed_ = true;
 }
 
 NameTable::Span NameTable::span_of(std::string_view fitted_key) const {
-  if (!indexed_) build_index();
   size_t mask = slots_.size() - 1;
   if (slots_.empty()) return {};
   for (size_t h = std::hash<std::string_view>{}(fitted_key)&mask; slots_[h].count != 0;
@@ -109,11 +116,6 @@ uint32_t NameTable::first_in(Span span, int64_t from) const {
 
 uint32_t NameTable::count_of(std::string_view key) const {
   return span(key).count;
-}
-
-bool NameTable::sorted() const {
-  if (!indexed_) build_index();
-  return sorted_;
 }
 
 int tab_slot(std::string_view tab, int k) {

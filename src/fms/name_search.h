@@ -21,17 +21,31 @@ inline constexpr size_t kEntryNameWidth = 12;
 
 // The names of a record file by record number (from 1), each cut or padded
 // to a fixed width, with an index that finds the first record at or after a
-// given number whose name equals a key. The index (made on the first look-up
-// after names were added) orders the records by name and number and finds a
-// name's run of records through a hash table.
+// given number whose name equals a key. The index orders the records by name
+// and number and finds a name's run of records through a hash table; it is
+// made with the table (by Builder::build), so a table never changes once
+// made and may be read from several threads at once.
 class NameTable {
  public:
+  // Collects the names of the records in order, then makes the table.
+  class Builder {
+   public:
+    explicit Builder(size_t width = kEntryNameWidth) : width_(width) {}
+    // Makes room for `count` names.
+    void reserve(uint32_t count) { names_.reserve(static_cast<size_t>(count) * width_); }
+    // Appends the name of the next record.
+    void add(std::string_view name);
+    NameTable build() &&;
+
+   private:
+    size_t width_;
+    uint32_t count_ = 0;
+    std::string names_;
+  };
+
+  // A table of no names.
   explicit NameTable(size_t width = kEntryNameWidth) : width_(width) {}
   size_t width() const { return width_; }
-  // Appends the name of the next record.
-  void add(std::string_view name);
-  // Makes room for `count` names.
-  void reserve(uint32_t count) { names_.reserve(static_cast<size_t>(count) * width_); }
   uint32_t count() const { return count_; }
   // The name of record n; empty when n is not a record.
   std::string_view name(int64_t n) const;
@@ -52,10 +66,12 @@ class NameTable {
   // The first record of `span` numbered `from` or higher; 0 when there is none.
   uint32_t first_in(Span span, int64_t from) const;
   // Whether the names stand in byte order, record by record.
-  bool sorted() const;
+  bool sorted() const { return sorted_; }
 
  private:
-  void build_index() const;
+  // `names` holds `count` names of `width` bytes each.
+  NameTable(size_t width, uint32_t count, std::string names);
+  void build_index();
   Span span_of(std::string_view fitted_key) const;
   // Record number at position i (from 0) of the order by (name, number).
   uint32_t at(uint32_t i) const { return sorted_ ? i + 1 : order_[i]; }
@@ -65,10 +81,9 @@ class NameTable {
   std::string names_;  // count_ * width_ bytes
   // The order by (name, number); left empty when the names are sorted (the
   // order is then the records' own).
-  mutable std::vector<uint32_t> order_;
-  mutable std::vector<Span> slots_;  // open addressing, a power of two long
-  mutable bool sorted_ = true;
-  mutable bool indexed_ = true;
+  std::vector<uint32_t> order_;
+  std::vector<Span> slots_;  // open addressing, a power of two long
+  bool sorted_ = true;
 };
 
 // Reads the first `width` characters of every record of an open record file.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -37,9 +38,9 @@ std::string make_tab(const std::vector<std::string>& names) {
 }
 
 NameTable table_of(const std::vector<std::string>& names) {
-  NameTable t;
+  NameTable::Builder t;
   for (const auto& n : names) t.add(n);
-  return t;
+  return std::move(t).build();
 }
 
 // The search as records are read one by one: probes, then a scan.
@@ -198,14 +199,15 @@ TEST(NameTableTest, FirstFromAsRecordByRecord) {
   std::mt19937 rng(11);
   const std::string alphabet = "AB ";
   for (int round = 0; round < 300; ++round) {
-    NameTable t(4);
+    NameTable::Builder builder(4);
     std::vector<std::string> names;
     for (int i = int(rng() % 12); i > 0; --i) {
       std::string name(rng() % 5, 'A');
       for (char& c : name) c = alphabet[rng() % alphabet.size()];
       names.push_back(name);
-      t.add(name);
+      builder.add(name);
     }
+    NameTable t = std::move(builder).build();
     for (int q = 0; q < 30; ++q) {
       std::string key(rng() % 7, 'A');
       for (char& c : key) c = alphabet[rng() % alphabet.size()];

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/run.h"
 #include "fms/name_search.h"
@@ -7,7 +8,7 @@
 namespace kobrix {
 
 NameTable read_names(Run& run, RecordFile& file, size_t width) {
-  NameTable table(width);
+  NameTable::Builder table(width);
   uint32_t n = file.count();
   table.reserve(n);
   std::string_view record;
@@ -16,7 +17,7 @@ NameTable read_names(Run& run, RecordFile& file, size_t width) {
     file.view(i, record);  // empty when it cannot be read
     table.add(record.substr(0, std::min(width, record.size())));
   }
-  return table;
+  return std::move(table).build();
 }
 
 }  // namespace kobrix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core/run.h"
 #include "ffs/ffs_records.h"
@@ -13,15 +14,17 @@ WorkIndex::WorkIndex(std::string bytes, size_t record_length, size_t number_offs
     : bytes_(std::move(bytes)), length_(record_length), number_offset_(number_offset) {
   if (length_ == 0) return;
   size_t count = (bytes_.size() + length_ - 1) / length_;
-  names_.reserve(static_cast<uint32_t>(count));
+  NameTable::Builder name_table;
+  name_table.reserve(static_cast<uint32_t>(count));
   numbers_.reserve(count);
   for (uint32_t n = 1; n <= count; ++n) {
     std::string_view r = record(n);
-    names_.add(r.substr(0, std::min(kEntryNameWidth, r.size())));
+    name_table.add(r.substr(0, std::min(kEntryNameWidth, r.size())));
     numbers_.push_back(number_offset_ < r.size()
                            ? field_number(r.substr(number_offset_, kFmsNumberWidth))
                            : field_number({}));
   }
+  names_ = std::move(name_table).build();
   // A stable counting sort of the record numbers by FMS-file number (a few
   // distinct ones: the groups are found through a hash, then put in order).
   std::unordered_map<uint32_t, uint32_t> group_of;

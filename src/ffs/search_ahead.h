@@ -4,19 +4,20 @@
 // searches (the scan writes only its own files, which it never takes). A
 // search the thread has not begun when the caller asks for it is made by the
 // caller, and so is the next one while the caller waits, so that both share
-// the work. The file system must allow use from
-// another thread (FileSystem::shared_between_threads).
+// the work (AheadQueue).
+//
+// Threads: the searcher's calls are for the one thread that made it; its
+// searches run on the queue's thread or on that one and touch only the file
+// system, which must allow use from another thread
+// (FileSystem::shared_between_threads).
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/ahead_queue.h"
 #include "platform/file_system.h"
 
 namespace kobrix {
@@ -46,33 +47,12 @@ class SearchAhead {
   int take(size_t number, Search& search, const std::function<void()>& while_waiting);
 
  private:
-  enum class State { kQueued, kRunning, kDone, kTaken };
-  struct Job {
-    std::string spec;
-    State state = State::kQueued;
-    int status = kOk;
-    Search search;
-  };
-
-  int find(const std::string& spec, Search& search);
-  // Makes queued `job` (the lock held on entry and on return, not between).
-  void run(Job& job, std::unique_lock<std::mutex>& lock);
-  void work();
+  class Job;
 
   FileSystem& fs_;
   const Kind kind_;
   const uint8_t attr_;
-  const size_t depth_;
-  std::mutex mutex_;
-  std::condition_variable wake_;  // for the thread: a job queued, a result taken, a stop
-  std::condition_variable made_;  // for the caller: a result made
-  // Guarded by mutex_: every job submitted, by number; the thread takes the
-  // first queued one from next_ on.
-  std::deque<Job> jobs_;
-  size_t next_ = 0;
-  size_t untaken_ = 0;  // results made and not taken
-  bool stopping_ = false;
-  std::thread thread_;
+  AheadQueue queue_;
 };
 
 }  // namespace kobrix

@@ -171,7 +171,7 @@ void Analysis::run() {
   file_.ext_records = 0;
   if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
     prober_ = std::make_unique<ArchiveProber>(run_.fs, run_.runner, run_.command_options(),
-                                              settings_.FILEID);
+                                              settings_.FILEID, kReadAhead);
     if (run_.archive_prefetch && run_.archive_prefetch->fms_file() == run_.current_fms) {
       prefetch_ = std::move(run_.archive_prefetch);
     }

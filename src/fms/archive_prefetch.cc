@@ -1,5 +1,7 @@
 #include "fms/archive_prefetch.h"
 
+#include <algorithm>
+
 #include "core/run.h"
 #include "fms/analysis.h"
 #include "fms/fms_format.h"
@@ -19,7 +21,8 @@ ArchivePrefetch::ArchivePrefetch(Run& run, std::string fms_file, std::string bac
       backup_(std::move(backup)),
       index_(std::move(index)),
       most_queued_(most_queued),
-      prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {
+      prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID,
+              static_cast<size_t>(std::max<int64_t>(most_queued, 1))) {
   reader_ = std::thread([this] { read(); });
 }
 

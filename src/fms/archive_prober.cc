@@ -1,7 +1,6 @@
 #include "fms/archive_prober.h"
 
-#include <algorithm>
-#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "archive/archive_listing.h"
@@ -41,22 +40,34 @@ bool archive_holds_member(FileSystem& fs, const std::string& path, const std::st
   return false;
 }
 
+class ArchiveProber::Job : public AheadQueue::Job {
+ public:
+  Job(ArchiveProber& owner, std::string path, std::string command_line)
+      : owner_(owner), path_(std::move(path)), command_line_(std::move(command_line)) {}
+  void run(AheadQueue::Runner runner) override {
+    Prober& prober = runner == AheadQueue::Runner::kThread ? owner_.own_ : owner_.caller_;
+    probe_ = owner_.probe(prober, path_, command_line_);
+  }
+  Probe& probe() { return probe_; }
+
+ private:
+  ArchiveProber& owner_;
+  const std::string path_;
+  const std::string command_line_;
+  Probe probe_;
+};
+
 ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options,
-                             std::string member)
+                             std::string member, size_t depth)
     : fs_(fs),
       runner_(runner),
       own_{options},
       caller_{std::move(options)},
       member_(std::move(member)),
-      thread_([this] { work(); }) {}
+      queue_(depth) {}
 
 ArchiveProber::~ArchiveProber() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  queued_.notify_one();
-  thread_.join();
+  queue_.stop();
   for (const Prober* prober : {&own_, &caller_}) {
     if (prober->scratch_tried && !prober->options.current_directory.empty()) {
       fs_.remove_scratch_directory(prober->options.current_directory);
@@ -65,61 +76,20 @@ ArchiveProber::~ArchiveProber() {
 }
 
 void ArchiveProber::submit(int64_t id, std::string path, std::string command_line) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back({id, std::move(path), std::move(command_line), false, {}});
-  }
-  queued_.notify_one();
+  ids_.emplace_back(
+      id, queue_.submit(std::make_unique<Job>(*this, std::move(path), std::move(command_line))));
+  submitted_ = ids_.back().second + 1;
 }
 
 ArchiveProber::Probe ArchiveProber::take(int64_t id, const std::function<void()>& while_waiting) {
-  std::unique_lock lock(mutex_);
-  // Jobs passed over are dropped; those the thread has not taken are not listed.
-  while (!jobs_.empty() && jobs_.front().id < id) {
-    jobs_.pop_front();
-    ++base_;
-  }
-  next_ = std::max(next_, base_);
-  if (jobs_.empty() || jobs_.front().id != id) return {};
-  if (next_ == base_) {
-    // Not begun: probed here rather than waited for.
-    ++next_;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    ++base_;
-    lock.unlock();
-    return probe(caller_, job.path, job.command_line);
-  }
-  while (!jobs_.front().done) {
-    if (listed_.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
-      lock.unlock();
-      while_waiting();
-      lock.lock();
-    }
-  }
-  return std::move(jobs_.front().probe);
-}
-
-void ArchiveProber::work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    queued_.wait(lock, [&] { return stopping_ || next_ < base_ + jobs_.size(); });
-    if (stopping_) return;
-    size_t taken = next_++;
-    // Nobody else looks at a job's path and command once it is taken.
-    std::string path = std::move(jobs_[taken - base_].path);
-    std::string command_line = std::move(jobs_[taken - base_].command_line);
-    lock.unlock();
-    Probe result = probe(own_, path, command_line);
-    lock.lock();
-    // A job passed over meanwhile is gone.
-    if (taken >= base_) {
-      Job& job = jobs_[taken - base_];
-      job.probe = std::move(result);
-      job.done = true;
-      listed_.notify_one();
-    }
-  }
+  // Jobs passed over are dropped; those the thread has not taken are not probed.
+  while (!ids_.empty() && ids_.front().first < id) ids_.pop_front();
+  queue_.drop_before(ids_.empty() ? submitted_ : ids_.front().second);
+  if (ids_.empty() || ids_.front().first != id) return {};
+  std::unique_ptr<AheadQueue::Job> taken = queue_.take(ids_.front().second, while_waiting);
+  ids_.pop_front();
+  if (!taken) return {};
+  return std::move(static_cast<Job&>(*taken).probe());
 }
 
 ArchiveProber::Probe ArchiveProber::probe(Prober& prober, const std::string& path,

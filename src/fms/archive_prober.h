@@ -6,22 +6,27 @@
 // on what the analysis does meanwhile (it writes only its own files). An
 // archive the thread has not come to when the analysis asks for it is
 // probed by the caller, with a scratch directory of the caller's own, so
-// that both share the work. The file system must allow use from another
-// thread (FileSystem::shared_between_threads), and while a prober lives the
-// analysis runs no command itself.
+// that both share the work (AheadQueue).
+//
+// Threads: the prober's calls are made by one thread at a time (the prefetch
+// submits from its reading thread and takes once it has joined it). Its probes
+// run on the queue's thread, each with a scratch directory of that thread,
+// or on the caller's inside take(), with the caller's scratch directory; they
+// touch the file system and the command runner, which must allow use from
+// another thread (FileSystem::shared_between_threads), and while a prober
+// lives the analysis runs no command itself.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/ahead_queue.h"
 #include "platform/command_runner.h"
 #include "platform/file_system.h"
 
@@ -53,8 +58,10 @@ class ArchiveProber {
 
   // Looks for the member named exactly `member` (byte for byte); extracts it
   // with `runner` and `options` (their current directory is the scratch
-  // directory of the thread that probes).
-  ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options, std::string member);
+  // directory of the thread that probes). At most `depth` probes are made
+  // ahead and not yet taken.
+  ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options, std::string member,
+                size_t depth = 512);
   // Stops after the archive in hand (the rest are not listed) and removes
   // the scratch directories.
   ~ArchiveProber();
@@ -73,13 +80,7 @@ class ArchiveProber {
   Probe take(int64_t id, const std::function<void()>& while_waiting);
 
  private:
-  struct Job {
-    int64_t id;
-    std::string path;
-    std::string command_line;
-    bool done;
-    Probe probe;
-  };
+  class Job;
 
   // What one thread probes with: the command options, whose current
   // directory is that thread's scratch directory once made.
@@ -88,25 +89,18 @@ class ArchiveProber {
     bool scratch_tried = false;
   };
 
-  void work();
   Probe probe(Prober& prober, const std::string& path, const std::string& command_line);
 
   FileSystem& fs_;
   CommandRunner& runner_;
-  Prober own_;     // the prober's thread
+  Prober own_;     // the queue's thread
   Prober caller_;  // the caller of take()
   const std::string member_;
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::condition_variable listed_;
-  // Guarded by mutex_. Jobs are counted from the first ever submitted:
-  // jobs_ holds those from number base_ on (outside take() none of them is
-  // passed over), next_ is the next for the thread to take.
-  std::deque<Job> jobs_;
-  size_t base_ = 0;
-  size_t next_ = 0;
-  bool stopping_ = false;
-  std::thread thread_;
+  // The caller's: the ids submitted and not yet taken or passed over, with
+  // their numbers in the queue, in order.
+  std::deque<std::pair<int64_t, size_t>> ids_;
+  size_t submitted_ = 0;
+  AheadQueue queue_;
 };
 
 }  // namespace kobrix

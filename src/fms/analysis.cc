@@ -29,7 +29,6 @@ constexpr std::string_view kFilesAnalyzed = "Files Analyzed";
 constexpr std::string_view kFilesExtended = " Files Extended";
 constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 constexpr std::string_view kGifMark = "GIF";
-constexpr std::string_view kQualifyingExtensions = "GIFZIPARCPAK";
 constexpr int kCountColumn = 50;
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
@@ -43,15 +42,6 @@ std::string digits(int64_t n) {
 
 std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
-}
-
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
-// A word the command line keeps as one word that redirects nothing.
-bool plain_word(std::string_view word) {
-  return !word.empty() && word.find_first_of(" <>") == std::string_view::npos;
 }
 
 // The private directory a description file is extracted into, made when it
@@ -80,6 +70,148 @@ class ScratchDirectory {
   bool tried_ = false;
 };
 
+// Where the analysis takes the lines of the backup, the plans of their
+// entries and what the archives they name hold. Its calls are made on the
+// analysis's thread.
+class DescriptionSource {
+ public:
+  using Planner = std::function<std::optional<EntryPlan>(std::string_view line)>;
+  virtual ~DescriptionSource() = default;
+  // The next line of the backup; false at its end.
+  virtual bool next_line(std::string& line) = 0;
+  // The plan for the entry of main line `line`, number `number` (from 1)
+  // among the main lines read; nothing when the entry is not analysed.
+  virtual std::optional<EntryPlan> plan(std::string_view line, int64_t number) = 0;
+  // Whether the archive of the entry planned last holds the description file.
+  virtual bool holds_member(const EntryPlan& plan) = 0;
+  // The lines of the description file extracted from that archive; nothing
+  // when there is no file or it is empty.
+  virtual std::optional<std::vector<std::string>> description(const EntryPlan& plan) = 0;
+};
+
+// Everything in hand, on the analysis's thread: each archive is listed when
+// its entry is analysed, and the description file extracted into the
+// analysis's scratch directory.
+class InlineSource : public DescriptionSource {
+ public:
+  InlineSource(Run& run, LineReader& backup, Planner planner, ScratchDirectory& scratch)
+      : run_(run), backup_(backup), planner_(std::move(planner)), scratch_(scratch) {}
+
+  bool next_line(std::string& line) override { return backup_.next(line); }
+  std::optional<EntryPlan> plan(std::string_view line, int64_t) override { return planner_(line); }
+  bool holds_member(const EntryPlan& plan) override {
+    const std::string& member = run_.settings.FILEID;
+    return !member.empty() &&
+           archive_holds_member(run_.fs, plan.path, member, [this] { run_.poll(); });
+  }
+  std::optional<std::vector<std::string>> description(const EntryPlan& plan) override {
+    if (plan.command_line.empty()) return std::nullopt;
+    const std::string& directory = scratch_.path();
+    if (directory.empty()) return std::nullopt;
+    return extract_description(run_.fs, run_.runner, run_.command_options(directory),
+                               plan.command_line, run_.settings.FILEID);
+  }
+
+ private:
+  Run& run_;
+  LineReader& backup_;
+  const Planner planner_;
+  ScratchDirectory& scratch_;
+};
+
+// Archives listed and extracted ahead: the lines are read ahead of the entry
+// in hand, and the archives their main lines name are probed meanwhile by
+// an ArchiveProber, or were by the prefetch made while the FMS file before
+// was written (ArchivePrefetch).
+class ThreadedSource : public DescriptionSource {
+ public:
+  ThreadedSource(Run& run, LineReader& backup, Planner planner,
+                 std::shared_ptr<ArchivePrefetch> prefetch)
+      : run_(run),
+        backup_(backup),
+        planner_(std::move(planner)),
+        prefetch_(std::move(prefetch)),
+        prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID, kReadAhead) {}
+
+  bool next_line(std::string& line) override {
+    if (ahead_.size() <= kReadAhead / 2) read_ahead();
+    if (ahead_.empty()) return false;
+    line = std::move(ahead_.front());
+    ahead_.pop_front();
+    return true;
+  }
+  // Planned when the line was read ahead.
+  std::optional<EntryPlan> plan(std::string_view, int64_t number) override {
+    while (!planned_.empty() && planned_.front().number < number) planned_.pop_front();
+    if (planned_.empty() || planned_.front().number != number) return std::nullopt;
+    current_ = std::move(planned_.front());
+    planned_.pop_front();
+    return current_.plan;
+  }
+  bool holds_member(const EntryPlan&) override {
+    run_.poll();
+    auto poll = [this] { run_.poll(); };
+    probe_ = current_.prefetched ? prefetch_->take(*current_.prefetched, poll)
+                                 : prober_.take(current_.number, poll);
+    return probe_.holds_member;
+  }
+  std::optional<std::vector<std::string>> description(const EntryPlan&) override {
+    return std::move(probe_.description);
+  }
+
+ private:
+  struct Planned {
+    int64_t number = 0;  // of the main line
+    EntryPlan plan;
+    std::optional<int64_t> prefetched;  // the archive's probe claimed from the prefetch
+  };
+
+  void read_ahead();
+
+  Run& run_;
+  LineReader& backup_;
+  const Planner planner_;
+  // The prober goes before the prefetch.
+  std::shared_ptr<ArchivePrefetch> prefetch_;
+  ArchiveProber prober_;
+  // The lines read ahead, how many lines and main lines were read, and the
+  // plans of the main lines among them that are analysed, in order.
+  std::deque<std::string> ahead_;
+  int64_t lines_read_ = 0;
+  int64_t main_lines_read_ = 0;
+  std::deque<Planned> planned_;
+  Planned current_;
+  ArchiveProber::Probe probe_;
+};
+
+// Reads lines ahead, telling main lines from extended ones as the analysis
+// does (the first line is a main line only by its look), and has the archives
+// that the main lines name probed, in order.
+void ThreadedSource::read_ahead() {
+  std::string line;
+  while (ahead_.size() < kReadAhead && backup_.next(line)) {
+    bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
+                                 : line_kind(line) != LineKind::kExtended;
+    ++lines_read_;
+    if (main) {
+      int64_t number = ++main_lines_read_;
+      if (std::optional<EntryPlan> plan = planner_(line)) {
+        Planned planned{number, std::move(*plan), std::nullopt};
+        if (!planned.plan.gif) {
+          if (prefetch_) {
+            planned.prefetched = prefetch_->claim(planned.plan.path, planned.plan.command_line);
+          }
+          if (!planned.prefetched) {
+            prober_.submit(number, planned.plan.path, planned.plan.command_line);
+          }
+        }
+        planned_.push_back(std::move(planned));
+      }
+    }
+    ahead_.push_back(std::move(line));
+  }
+}
+
 class Analysis {
  public:
   Analysis(Run& run, FmsFile& file)
@@ -91,6 +223,7 @@ class Analysis {
         widths_(widths_for_line_length(run.settings, file.line_length)),
         wrap_(wrap_width(static_cast<int>(widths_.description))),
         top_layout_(!run.settings.FMSFORMAT.empty()),
+        planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description),
         scratch_(run.fs) {}
 
   void run();
@@ -109,14 +242,10 @@ class Analysis {
   void take_main_line(std::string line, bool first);
   void take_extended_line(std::string line);
   void finish_entry(Entry entry, const std::vector<std::string>& lines);
-  bool next_line(std::string& line);
-  void read_ahead();
   void analyse(std::string& line, int64_t number, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
-  bool add_archive_description(std::string& line, const std::string& path,
-                               const std::string& extension, int64_t number, bool had_extended,
-                               std::optional<int64_t> prefetched);
-  std::optional<std::string> find_path(std::string_view line);
+  bool add_archive_description(std::string& line, const EntryPlan& plan, bool had_extended);
+  std::optional<EntryPlan> plan_entry(std::string_view line);
   void write_srt(std::string_view line, uint32_t count, uint32_t pointer);
   uint32_t write_ext(std::string_view line, bool head);
   void show_totals();
@@ -131,6 +260,7 @@ class Analysis {
   const FmsWidths widths_;
   const int wrap_;  // W
   const bool top_layout_;
+  const EntryPlanner planner_;
 
   int name_column_ = 1;
   int64_t analysed_ = 0;
@@ -145,20 +275,7 @@ class Analysis {
   std::shared_ptr<const WorkIndex> index_;  // of the work file, taken on the first search
   ScratchDirectory scratch_;
 
-  // With a prober, the lines read ahead, how many lines and main lines were
-  // read, and the extensions and paths of those main lines among them that
-  // qualify for the analysis (by number).
-  std::unique_ptr<ArchiveProber> prober_;
-  std::shared_ptr<ArchivePrefetch> prefetch_;  // made while the FMS file before was written
-  std::deque<std::string> ahead_;
-  int64_t lines_read_ = 0;
-  int64_t main_lines_read_ = 0;
-  struct Ahead {
-    std::string extension;
-    std::optional<std::string> path;
-    std::optional<int64_t> prefetched;  // the archive's probe claimed from the prefetch
-  };
-  std::deque<std::pair<int64_t, Ahead>> qualified_;  // the main lines that qualify, in order
+  std::unique_ptr<DescriptionSource> source_;
 
   // The top layout holds a main line until the lines below it are read.
   std::optional<Entry> held_;
@@ -169,17 +286,20 @@ void Analysis::run() {
   show_title();
   open_files();
   file_.ext_records = 0;
+  auto planner = [this](std::string_view line) { return plan_entry(line); };
   if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
-    prober_ = std::make_unique<ArchiveProber>(run_.fs, run_.runner, run_.command_options(),
-                                              settings_.FILEID, kReadAhead);
+    std::shared_ptr<ArchivePrefetch> prefetch;
     if (run_.archive_prefetch && run_.archive_prefetch->fms_file() == run_.current_fms) {
-      prefetch_ = std::move(run_.archive_prefetch);
+      prefetch = std::move(run_.archive_prefetch);
     }
+    source_ = std::make_unique<ThreadedSource>(run_, *backup_, planner, std::move(prefetch));
+  } else {
+    source_ = std::make_unique<InlineSource>(run_, *backup_, planner, scratch_);
   }
   run_.archive_prefetch.reset();
 
   std::string line;
-  if (next_line(line)) {
+  if (source_->next_line(line)) {
     switch (line_kind(line)) {
       case LineKind::kHeader:
         if (file_.first_fms_line.empty()) file_.first_fms_line = line;
@@ -193,7 +313,7 @@ void Analysis::run() {
     }
   }
   uint32_t line_number = 0;
-  while (next_line(line)) {
+  while (source_->next_line(line)) {
     run_.poll();
     ++line_number;
     if (line.size() != length_) stop_on_line_length(line_number);
@@ -210,49 +330,10 @@ void Analysis::run() {
   // date layout lines after the last main line belong to no entry.
   if (held_) finish_entry(*std::move(held_), pending_);
   pending_.clear();
-  prober_.reset();
-  prefetch_.reset();
+  source_.reset();
 
   show_totals();
   close_files();
-}
-
-// The next line of the backup. With a prober the lines are read ahead, and
-// the archives that the main lines among them name are listed meanwhile.
-bool Analysis::next_line(std::string& line) {
-  if (!prober_) return backup_->next(line);
-  if (ahead_.size() <= kReadAhead / 2) read_ahead();
-  if (ahead_.empty()) return false;
-  line = std::move(ahead_.front());
-  ahead_.pop_front();
-  return true;
-}
-
-// Reads lines ahead, telling main lines from extended ones as run() does
-// (the first line is a main line only by its look), and has the prober list
-// the archives that the main lines name, in order.
-void Analysis::read_ahead() {
-  std::string line;
-  while (ahead_.size() < kReadAhead && backup_->next(line)) {
-    bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
-                                 : line_kind(line) != LineKind::kExtended;
-    ++lines_read_;
-    if (main) {
-      int64_t number = ++main_lines_read_;
-      Ahead ahead;
-      if (entry_qualifies(settings_, widths_.description, line, ahead.extension)) {
-        ahead.path = find_path(line);
-        if (ahead.path && !(ahead.extension == "GIF" && settings_.GIF)) {
-          std::string command =
-              extraction_command(settings_, run_.fs, *ahead.path, ahead.extension);
-          if (prefetch_) ahead.prefetched = prefetch_->claim(*ahead.path, command);
-          if (!ahead.prefetched) prober_->submit(number, *ahead.path, std::move(command));
-        }
-        qualified_.emplace_back(number, std::move(ahead));
-      }
-    }
-    ahead_.push_back(std::move(line));
-  }
 }
 
 void Analysis::show_title() {
@@ -339,39 +420,27 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
 }
 
 void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
-  std::string extension;
-  std::optional<std::string> path;
-  std::optional<int64_t> prefetched;
-  if (prober_) {
-    // Settled when the line was read ahead.
-    while (!qualified_.empty() && qualified_.front().first < number) qualified_.pop_front();
-    bool qualified = !qualified_.empty() && qualified_.front().first == number;
-    if (!qualified) return;
-    extension = std::move(qualified_.front().second.extension);
-    path = std::move(qualified_.front().second.path);
-    prefetched = qualified_.front().second.prefetched;
-    qualified_.pop_front();
-  } else {
-    if (!entry_qualifies(settings_, widths_.description, line, extension)) return;
-    path = find_path(line);
-  }
-  if (!path) return;
-
-  if (extension == "GIF" && settings_.GIF) {
-    add_gif_dimensions(line, *path);
+  std::optional<EntryPlan> plan = source_->plan(line, number);
+  if (!plan) return;
+  if (plan->gif) {
+    add_gif_dimensions(line, plan->path);
   } else if (settings_.fileid_set) {
-    add_archive_description(line, *path, extension, number, had_extended, prefetched);
+    add_archive_description(line, *plan, had_extended);
   }
   int column = console_.column();
   console_.write(std::string(kMarkWidth, ' '));
   console_.set_column(column);
 }
 
-std::optional<std::string> Analysis::find_path(std::string_view line) {
-  if (!index_) {
-    index_ = WorkIndex::of(run_, work_, record_layout(settings_).fms_number_offset());
-  }
-  return entry_path(*index_, run_.locations, run_.tab_record, line, [this] { run_.poll(); });
+// The work index is read on the first search.
+std::optional<EntryPlan> Analysis::plan_entry(std::string_view line) {
+  auto index = [this]() -> const WorkIndex& {
+    if (!index_) {
+      index_ = WorkIndex::of(run_, work_, record_layout(settings_).fms_number_offset());
+    }
+    return *index_;
+  };
+  return planner_.plan(line, index, [this] { run_.poll(); });
 }
 
 void Analysis::mark(std::string_view text) {
@@ -400,32 +469,11 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   return true;
 }
 
-bool Analysis::add_archive_description(std::string& line, const std::string& path,
-                                       const std::string& extension, int64_t number,
-                                       bool had_extended, std::optional<int64_t> prefetched) {
-  const std::string& member = settings_.FILEID;
-  std::optional<std::vector<std::string>> raw_lines;
-  if (prober_) {
-    // Listed and extracted ahead.
-    run_.poll();
-    auto poll = [this] { run_.poll(); };
-    ArchiveProber::Probe probe =
-        prefetched ? prefetch_->take(*prefetched, poll) : prober_->take(number, poll);
-    if (!probe.holds_member) return false;
-    mark(member);
-    raw_lines = std::move(probe.description);
-  } else {
-    if (member.empty() || !archive_holds_member(run_.fs, path, member, [this] { run_.poll(); })) {
-      return false;
-    }
-    mark(member);
-    std::string command_line = extraction_command(settings_, run_.fs, path, extension);
-    if (command_line.empty()) return false;
-    const std::string& directory = scratch_.path();
-    if (directory.empty()) return false;
-    raw_lines = extract_description(run_.fs, run_.runner, run_.command_options(directory),
-                                    command_line, member);
-  }
+bool Analysis::add_archive_description(std::string& line, const EntryPlan& plan,
+                                       bool had_extended) {
+  if (!source_->holds_member(plan)) return false;
+  mark(settings_.FILEID);
+  std::optional<std::vector<std::string>> raw_lines = source_->description(plan);
   // No file, or an empty one: the entry stays as it is.
   if (!raw_lines) return false;
   DescriptionFile description(wrap_);
@@ -526,75 +574,6 @@ std::string make_extended_line(std::string_view text, const FmsWidths& widths, s
 std::string line_length_message(uint32_t line_number, int line_length) {
   return "Line #" + std::to_string(line_number) + " not " + std::to_string(line_length) +
          " characters long!  Aborting...";
-}
-
-std::string absolute_dos_path(FileSystem& fs, std::string_view path) {
-  auto current_of = [&](char drive) {
-    std::string dir;
-    if (upper(std::string(1, drive)) == std::string(1, fs.current_drive())) {
-      dir = fs.current_directory();
-    }
-    return std::string(1, drive) + ":\\" + (dir.empty() ? "" : dir + "\\");
-  };
-  if (path.size() >= 2 && path[1] == ':') {
-    if (path.size() >= 3 && is_separator(path[2])) return std::string(path);
-    return current_of(path[0]) + std::string(path.substr(2));
-  }
-  if (!path.empty() && is_separator(path[0])) {
-    return std::string(1, fs.current_drive()) + ":" + std::string(path);
-  }
-  return current_of(fs.current_drive()) + std::string(path);
-}
-
-bool entry_qualifies(const Settings& s, size_t description, std::string_view line,
-                     std::string& extension) {
-  if (description == 0 || line.size() < kDescriptionColumn - 1 + description) return false;
-  if (s.GIF && line[kDescriptionColumn - 1] == '(') return false;
-  std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
-  extension = split_path_copy(name, false).extension;
-  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos;
-}
-
-std::optional<std::string> entry_path(const WorkIndex& index,
-                                      const std::vector<std::string>& locations,
-                                      std::string_view tab_record, std::string_view line,
-                                      const std::function<void()>& poll) {
-  uint32_t n = name_search(index.names(), line, NameSearch::kAnalysis, tab_record, poll);
-  std::string_view record = index.record(n);
-  if (n == 0 || record.empty()) return std::nullopt;
-  uint32_t location = location_of(record);
-  std::string_view directory;
-  if (location >= 1 && location <= locations.size()) directory = trimmed(locations[location - 1]);
-  std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
-  std::string path;
-  path.reserve(directory.size() + name.size());
-  path.append(directory).append(name);
-  // Without blanks at its ends (a blank name leaves nothing).
-  path.erase(path.find_last_not_of(' ') + 1);
-  path.erase(0, path.find_first_not_of(' '));
-  return path;
-}
-
-std::string extraction_command(const Settings& s, FileSystem& fs, const std::string& path,
-                               const std::string& extension) {
-  const std::string& member = s.FILEID;
-  const std::string* command = nullptr;
-  if (extension == "ZIP") {
-    command = &s.ZIPCOMMAND;
-  } else if (extension == "ARC") {
-    command = &s.ARCCOMMAND;
-  } else if (extension == "PAK") {
-    command = &s.PAKCOMMAND;
-  }
-  // An empty command would make the archive itself the program to run.
-  if (command == nullptr || trim(*command).empty()) return {};
-  std::string archive = absolute_dos_path(fs, path);
-  if (!plain_word(archive) || !plain_word(member)) return {};
-  constexpr std::string_view kDiscarded = " > nul";
-  std::string line;
-  line.reserve(command->size() + archive.size() + member.size() + 3 + kDiscarded.size());
-  line.append(*command).append(" ").append(archive).append("  ").append(member).append(kDiscarded);
-  return line;
 }
 
 void analyse_fms_file(Run& run, FmsFile& file) {

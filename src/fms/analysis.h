@@ -16,9 +16,19 @@
 // alphabetical listing are put back from their backups (which stay), the
 // working files are deleted, the stop is logged, and RunStop(1) is thrown.
 //
-// Description files are extracted into a private scratch directory that
-// stands for the archiver's current directory; it is removed when the
-// analysis ends, also when a stop unwinds through it.
+// Each entry is planned from its main line (EntryPlanner). Its archive is
+// then listed and the description file extracted in one of two ways, with
+// the same result:
+// * in hand, on the analysis's thread, when the file system may not be
+//   shared between threads (or there is no FILEID): the description file is
+//   extracted into a private scratch directory that stands for the
+//   archiver's current directory; it is removed when the analysis ends, also
+//   when a stop unwinds through it;
+// * ahead, while the lines before are analysed: the backup is read ahead and
+//   the archives its entries name are probed on another thread
+//   (ArchiveProber), or were while the FMS file before was written
+//   (ArchivePrefetch). The analysis's thread alone reads the backup and
+//   writes the working files and the console.
 #pragma once
 
 #include <cstddef>
@@ -28,31 +38,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fms/entry_planner.h"
 #include "fms/fms_format.h"
 
 namespace kobrix {
-
-class WorkIndex;
-
-// Whether the entry of a main line is analysed at all: it has a description
-// column (of width `description`), not one a GIF entry's dimensions opened
-// already, and an extension that may qualify (set in `extension`).
-bool entry_qualifies(const Settings& s, size_t description, std::string_view line,
-                     std::string& extension);
-
-// The file an entry names: the work record the analysis name search finds
-// (`poll` before every record it reads), as the directory of its location
-// (`locations`) and its name; nothing when no record has the name.
-std::optional<std::string> entry_path(const WorkIndex& index,
-                                      const std::vector<std::string>& locations,
-                                      std::string_view tab_record, std::string_view line,
-                                      const std::function<void()>& poll);
-
-// The command line that extracts the description file (FILEID) from the
-// archive at `path` with the archiver its extension names; empty when there
-// is none to run.
-std::string extraction_command(const Settings& s, FileSystem& fs, const std::string& path,
-                               const std::string& extension);
 
 // An extended line built from description text: two blanks, the text (cut to
 // the wrap width `wrap`), blanks to column 33 + D, the extra field and the
@@ -62,10 +51,5 @@ std::string make_extended_line(std::string_view text, const FmsWidths& widths, s
 
 // "Line #4 not 82 characters long!  Aborting..."
 std::string line_length_message(uint32_t line_number, int line_length);
-
-// `path` as an absolute DOS path ("C:\FILES\X.ZIP"): a relative path is
-// taken from the current directory of its drive, as the file layer resolves
-// it, so that a command run in another directory still finds the file.
-std::string absolute_dos_path(FileSystem& fs, std::string_view path);
 
 }  // namespace kobrix

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/run.h"
-#include "fms/analysis.h"
+#include "fms/entry_planner.h"
 #include "fms/fms_format.h"
 #include "fms/fms_records.h"
 #include "fms/work_index.h"
@@ -39,21 +39,21 @@ void ArchivePrefetch::read() {
   if (!reader->ok()) reader = std::make_unique<LineReader>(fs_, backup_);
   if (!reader->ok()) return;
   std::string line;
-  size_t description = 0;
+  std::optional<EntryPlanner> planner;
+  auto index = [this]() -> const WorkIndex& { return *index_; };
   int64_t id = 0;
   for (bool first = true; !stopping_ && id < most_queued_ && reader->next(line); first = false) {
     if (first) {
-      description = widths_for_line_length(settings_, static_cast<int>(line.size())).description;
+      size_t description =
+          widths_for_line_length(settings_, static_cast<int>(line.size())).description;
+      planner.emplace(settings_, fs_, locations_, tab_record_, description);
     }
     bool main = first ? line_kind(line) == LineKind::kMain : line_kind(line) != LineKind::kExtended;
-    std::string extension;
-    if (!main || !entry_qualifies(settings_, description, line, extension)) continue;
-    if (extension == "GIF" && settings_.GIF) continue;
-    std::optional<std::string> path = entry_path(*index_, locations_, tab_record_, line, {});
-    if (!path) continue;
-    std::string command_line = extraction_command(settings_, fs_, *path, extension);
-    queued_[{*path, command_line}].push_back(++id);
-    prober_.submit(id, std::move(*path), std::move(command_line));
+    if (!main) continue;
+    std::optional<EntryPlan> plan = planner->plan(line, index, {});
+    if (!plan || plan->gif) continue;
+    queued_[{plan->path, plan->command_line}].push_back(++id);
+    prober_.submit(id, std::move(plan->path), std::move(plan->command_line));
   }
 }
 

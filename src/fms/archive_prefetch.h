@@ -11,7 +11,14 @@
 // claimed; an archive that was not queued so is probed as ever. What the
 // prefetch reads is thus only a guess at what the analysis will ask: a file
 // that changed in between, or a line read otherwise, costs time, not
-// correctness.
+// correctness. The prefetch plans each entry with the analysis's own
+// EntryPlanner, so that its guesses name the archives and command lines the
+// analysis will ask for.
+//
+// Threads: the prefetch's calls are for the thread that made it. Its reading
+// thread reads the FMS file and the work index (immutable) and uses its own
+// copies of the settings, locations and tab record; it submits to the prober,
+// whose probes run as ArchiveProber says, and ends before the first claim.
 #pragma once
 
 #include <atomic>

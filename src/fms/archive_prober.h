@@ -74,9 +74,9 @@ class ArchiveProber {
   void submit(int64_t id, std::string path, std::string command_line = {});
   // What archive `id` gave: an archive that cannot be listed, and an id never
   // submitted, hold nothing. Probes it here when the thread has not begun
-  // it, else waits for it, calling `while_waiting` about every 10 ms
-  // meanwhile (it may throw; the prober stays usable). Archives queued
-  // before `id` are passed over for good.
+  // it, else waits for it, probing the next queued archives here and calling
+  // `while_waiting` about every 10 ms meanwhile (it may throw; the prober
+  // stays usable). Archives queued before `id` are passed over for good.
   Probe take(int64_t id, const std::function<void()>& while_waiting);
 
  private:

@@ -158,12 +158,13 @@ TEST(AheadQueueTest, DroppedJobsAreNotRun) {
 }
 
 // Destruction ends the job in hand and runs none of those queued, also while
-// an abort unwinds through the caller.
+// an abort unwinds through the caller (who ran the one job its depth let it
+// run while it waited).
 TEST(AheadQueueTest, StopsAfterTheJobInHand) {
   Board board;
   std::thread opener;
   try {
-    AheadQueue queue(64);
+    AheadQueue queue(1);
     queue.submit(std::make_unique<SquareJob>(board, 0, true));
     board.wait_until_held();
     for (int i = 1; i <= 60; ++i) queue.submit(std::make_unique<SquareJob>(board, i));
@@ -176,6 +177,7 @@ TEST(AheadQueueTest, StopsAfterTheJobInHand) {
   }
   opener.join();
   EXPECT_EQ(board.thread_runs, 1);
+  EXPECT_EQ(board.ran, 0b11u);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "fms/description_file.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
-#include "fms/name_search.h"
 #include "fms/work_index.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

@@ -575,9 +575,9 @@ TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
   b.backup({game, game, game});
   EXPECT_THROW(b.analyse(), RunStop);
   // The analysis stops at the Esc; a prober thread may have extracted the
-  // next archive meanwhile.
+  // other archives it was given meanwhile (one per line).
   EXPECT_GE(b.p.runner.lines.size(), 1u);
-  EXPECT_LE(b.p.runner.lines.size(), GetParam() == Source::kInline ? 1u : 2u);
+  EXPECT_LE(b.p.runner.lines.size(), GetParam() == Source::kInline ? 1u : 3u);
   EXPECT_FALSE(b.scratch_left());
 }
 

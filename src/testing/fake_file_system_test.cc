@@ -92,6 +92,7 @@ TEST(FakeFileSystemTest, MayBeSharedBetweenThreads) {
   constexpr int kRounds = 100;
   std::atomic<int> holders{0};
   std::atomic<bool> overlapped{false};
+  std::atomic<int> finished{0};
   for (int t = 0; t < kThreads; ++t) fs.add_directory("C:\\T" + std::to_string(t));
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -114,11 +115,12 @@ TEST(FakeFileSystemTest, MayBeSharedBetweenThreads) {
           --holders;
         }
       }
+      ++finished;
     });
   }
-  for (int round = 0; round < kRounds; ++round) {
+  while (finished < kThreads) {
     Search search;
-    fs.find_first("C:\\*.*", kAttrDirectory, search);
+    fs.find_first("C:\\T0\\*.*", kAttrNormal, search);
     fs.files();
   }
   for (std::thread& thread : threads) thread.join();

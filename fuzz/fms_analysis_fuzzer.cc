@@ -1,7 +1,9 @@
 // One FMS file on a board in memory: its backup read and analysed (line
 // kinds, .SRT and .EXT, GIF dimensions, description files from archives and
 // their re-wrap), then sorted, processed and written, as a run does for each
-// FMS file.
+// FMS file. The in-memory file system may be shared between threads, so the
+// archives are listed and extracted ahead on a thread of their own, as on
+// the host.
 //
 // Input: a flags byte, a byte for FMSDESCLEN, then parts separated by
 // kPartSeparator: the FMS file, GAME.ZIP, GAME.ARC, GAME.PAK and PIC.GIF (all

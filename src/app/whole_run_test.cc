@@ -4,10 +4,12 @@
 // next run repairs what is left over.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,26 @@ std::string game_zip() {
   return test::zip_archive({{"GAME.EXE", 0, "MZ game", "MZ game"}, {"FILE_ID.DIZ", 0, diz, diz}});
 }
 
+// Counts the files, and among them the archives, opened by threads other
+// than the one that made it: the reading and listing ahead that a night does
+// when its file system may be shared between threads.
+class ThreadWatch : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (std::this_thread::get_id() != owner_) {
+      ++opened_elsewhere;
+      if (name.ends_with(".ZIP")) ++archives_elsewhere;
+    }
+    return FileSystemWrapper::open(name, mode, file);
+  }
+  std::atomic<int> opened_elsewhere{0};
+  std::atomic<int> archives_elsewhere{0};
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+};
+
 // The board before its first night: an RFM index whose first directory
 // sends files offline after 30 days, two FMS files (the first in the date
 // layout, the second with its extended lines after the main line) and an
@@ -69,7 +91,7 @@ class Board {
  public:
   using Snapshot = std::map<std::string, std::pair<std::string, DateTime>>;
 
-  Board() : faulty(fs), runner(faulty, &builtins) {
+  Board() : watch(fs), faulty(watch), runner(faulty, &builtins) {
     register_qsort(builtins);
     register_archive_commands(builtins);
     const DateTime uploaded{1994, 6, 1, 12, 0, 0};
@@ -126,9 +148,9 @@ class Board {
     DateTime date = night == 1 ? DateTime{2026, 5, 1, 22, 14, 3} : DateTime{2026, 6, 5, 22, 14, 3};
     clock.time = date;
     fs.set_time(date);
-    keyboard = FakeKeyboard{};
+    FakeKeyboard no_keys;
     terminal.output.clear();
-    Keyboard& used = keys != nullptr ? *keys : keyboard;
+    Keyboard& used = keys != nullptr ? *keys : no_keys;
     return run_kobrix(Platform{faulty, runner, clock, used, terminal}, kConfig);
   }
 
@@ -150,11 +172,11 @@ class Board {
   }
 
   FakeFileSystem fs;
+  ThreadWatch watch;
   FaultyFileSystem faulty;
   BuiltinRegistry builtins;
   FakeCommandRunner runner;
   FakeClock clock;
-  FakeKeyboard keyboard;
   FakeTerminal terminal;
 };
 
@@ -234,6 +256,9 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
   EXPECT_EQ(second.count("C:\\OLD\\OLD.ZIP"), 0u);
   EXPECT_NE(at(second, "C:\\BBS\\ONE.DIR").find("Great Game v2.0"), std::string::npos);
   EXPECT_NE(at(second, "C:\\BBS\\OFFLINE.TXT"), "<none>");
+  // Files were read ahead on other threads, as on the host.
+  EXPECT_TRUE(board.faulty.shared_between_threads());
+  EXPECT_GT(board.watch.opened_elsewhere, 0);
 }
 
 // The n-th mutating operation of a night fails (a full disk), for every n of
@@ -244,12 +269,19 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
 // files or their backups still hold what they held before. Either way the
 // uploads are all there, and clean nights afterwards give the board of two
 // clean nights.
+//
+// The archives are listed and extracted on threads of their own, as in a
+// night on the host, so the operations of those threads and of the main one
+// interleave in an order that may change from one run to the next: the n-th
+// operation is not always the same one, and the checks hold whichever it is.
+// The sweep ends at the first n that no operation of the night reaches.
 class FaultSweepTest : public testing::TestWithParam<bool> {};
 
 TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   const bool persistent = GetParam();
   const Files clean[] = {Board().files(), after_clean_nights(1), after_clean_nights(2)};
   int points = 0;
+  int archives_elsewhere = 0;
   for (int night = 1; night <= 2; ++night) {
     const Files& before = clean[night - 1];
     const Files& after = clean[night];
@@ -259,7 +291,9 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       board.prepare_night(night);
       const Files start = board.files();
       board.faulty.fail_nth(n, kDiskFull, persistent);
+      ASSERT_TRUE(board.faulty.shared_between_threads());
       int code = board.run_night(night);
+      archives_elsewhere += board.watch.archives_elsewhere;
       if (board.faulty.failures() == 0) break;
       ++points;
       std::string where = "night " + std::to_string(night) + ", " + board.faulty.first_failure() +
@@ -304,6 +338,8 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
     }
   }
   EXPECT_GT(points, 100);
+  // The archives were listed on the threads that a night on the host uses.
+  EXPECT_GT(archives_elsewhere, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());

@@ -88,14 +88,34 @@ std::string description_of(const std::string& srt_record) {
   return trim(srt_record.substr(33, 46));
 }
 
+// Where the analysis gets the description files from: it lists and extracts
+// the archives itself, inline, on a file system that may not be used from
+// another thread, and has a prober thread do it ahead on one that may.
+enum class Source { kInline, kThreaded };
+
+std::string source_name(const testing::TestParamInfo<Source>& info) {
+  return info.param == Source::kInline ? "Inline" : "Threaded";
+}
+
+// The fake seen as a file system that may not be shared between threads.
+class Unshared : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  bool shared_between_threads() const override { return false; }
+};
+
 // A board on fakes: the backup of C:\BBS\DIR1.DIR, the files found in
 // C:\FILES\ (in the FFS work file), and what the analysis leaves.
 struct Board {
   TestPlatform p;
-  Run run{p.platform()};
+  Unshared unshared{p.fs};
+  Run run;
   FmsFile file;
 
-  Board() {
+  explicit Board(Source source)
+      : run(Platform{source == Source::kInline ? static_cast<FileSystem&>(unshared) : p.fs,
+                     p.runner, p.clock, p.keyboard, p.terminal}) {
+    EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kThreaded);
     run.settings.FMSFILE = {kFms};
     run.settings.LOGFILE = "C:\\BBS\\KOBRIX.LOG";
     run.settings.LOGLEVEL = 2;
@@ -168,8 +188,13 @@ struct Board {
   }
 };
 
-TEST(AnalysisTest, DateLayoutAttachesTheLinesAboveAMainLineNearestFirst) {
-  Board b;
+class AnalysisTest : public testing::TestWithParam<Source> {};
+
+INSTANTIATE_TEST_SUITE_P(Sources, AnalysisTest, testing::Values(Source::kInline, Source::kThreaded),
+                         source_name);
+
+TEST_P(AnalysisTest, DateLayoutAttachesTheLinesAboveAMainLineNearestFirst) {
+  Board b(GetParam());
   const std::string header = fit("\\FMS", 82);
   const std::string a = main_line("A.ZIP", "Entry A"), bb = main_line("B.ZIP", "Entry B");
   b.backup({header, ext_line("second of A"), ext_line("first of A"), a, bb, ext_line("lost")});
@@ -188,7 +213,7 @@ TEST(AnalysisTest, DateLayoutAttachesTheLinesAboveAMainLineNearestFirst) {
   EXPECT_EQ(screen.back(), std::string(50, ' ') + "1 Files Extended");
 }
 
-TEST(AnalysisTest, FirstLine) {
+TEST_P(AnalysisTest, FirstLine) {
   struct Case {
     const char* what;
     std::string format;
@@ -220,7 +245,7 @@ TEST(AnalysisTest, FirstLine) {
        {}},
   };
   for (const Case& c : cases) {
-    Board b;
+    Board b(GetParam());
     b.run.settings.FMSFORMAT = c.format;
     b.backup(c.backup);
     b.analyse();
@@ -229,8 +254,8 @@ TEST(AnalysisTest, FirstLine) {
   }
 }
 
-TEST(AnalysisTest, TopLayoutAttachesTheLinesBelowAMainLineInReadingOrder) {
-  Board b;
+TEST_P(AnalysisTest, TopLayoutAttachesTheLinesBelowAMainLineInReadingOrder) {
+  Board b(GetParam());
   b.run.settings.FMSFORMAT = "\\FMS TOP NOSORT";
   const std::string a = main_line("A.ZIP", "A"), bb = main_line("B.ZIP", "B"),
                     c = main_line("C.ZIP", "C");
@@ -241,8 +266,8 @@ TEST(AnalysisTest, TopLayoutAttachesTheLinesBelowAMainLineInReadingOrder) {
   EXPECT_EQ(b.srt(), (Lines{a + "0002000001", bb + "0000000003", c + "0001000004"}));
 }
 
-TEST(AnalysisTest, AnEntryKeepsAtMost199ExtendedLines) {
-  Board b;
+TEST_P(AnalysisTest, AnEntryKeepsAtMost199ExtendedLines) {
+  Board b(GetParam());
   Lines lines;
   for (int k = 0; k < 250; ++k) lines.push_back(ext_line("line " + std::to_string(k)));
   const std::string a = main_line("A.ZIP", "A");
@@ -257,8 +282,8 @@ TEST(AnalysisTest, AnEntryKeepsAtMost199ExtendedLines) {
   EXPECT_EQ(b.srt(), (Lines{a + "0199000001"}));
 }
 
-TEST(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
-  Board b;
+TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
+  Board b(GetParam());
   b.run.settings.FMSALPHA = "C:\\BBS\\ALPHA.DIR";
   b.run.fms = fms_names(b.run, kFms);
   b.p.fs.add_file(b.run.fms.alpha_backup, "listing");
@@ -286,7 +311,7 @@ TEST(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
     EXPECT_FALSE(b.p.fs.has_file(f)) << f;
 }
 
-TEST(AnalysisTest, GifDimensions) {
+TEST_P(AnalysisTest, GifDimensions) {
   struct Case {
     const char* what;
     std::string name, description, picture;
@@ -310,7 +335,7 @@ TEST(AnalysisTest, GifDimensions) {
       {"unless KEEPEXTENDED", "PIC.GIF", "Ext", vga, true, true, "Ext"},
   };
   for (const Case& c : cases) {
-    Board b;
+    Board b(GetParam());
     b.run.settings.GIF = true;
     b.run.settings.KEEPEXTENDED = c.keep_extended;
     b.on_disk({{"PIC.GIF", c.picture}});
@@ -326,8 +351,8 @@ TEST(AnalysisTest, GifDimensions) {
   }
 }
 
-TEST(AnalysisTest, ArchiveDescription) {
-  Board b;
+TEST_P(AnalysisTest, ArchiveDescription) {
+  Board b(GetParam());
   b.run.settings.fileid_set = true;
   b.run.settings.FILEID = "FILE_ID.DIZ";
   b.p.fs.add_file("C:\\FILE_ID.DIZ", "the user's own");
@@ -357,7 +382,7 @@ TEST(AnalysisTest, ArchiveDescription) {
   EXPECT_EQ(b.log().back(), ": 1 Files Extended");
 }
 
-TEST(AnalysisTest, ArchiveDescriptionCases) {
+TEST_P(AnalysisTest, ArchiveDescriptionCases) {
   struct Case {
     const char* what;
     std::string name, archive, diz;
@@ -465,7 +490,7 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
        "0000000000"},
   };
   for (const Case& c : cases) {
-    Board b;
+    Board b(GetParam());
     b.run.settings.fileid_set = true;
     b.run.settings.FILEID = "FILE_ID.DIZ";
     b.on_disk({{c.name, c.archive}});
@@ -496,8 +521,8 @@ TEST(AnalysisTest, ArchiveDescriptionCases) {
   }
 }
 
-TEST(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
-  Board b;
+TEST_P(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
+  Board b(GetParam());
   b.run.settings.fileid_set = true;
   b.run.settings.FILEID = "FILE_ID.DIZ";
   b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
@@ -512,8 +537,8 @@ TEST(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
   EXPECT_EQ(b.srt(), (Lines{main_line("GAME.ZIP", "Desc") + "0199000001"}));
 }
 
-TEST(AnalysisTest, WithTheBuiltInArchivers) {
-  Board b;
+TEST_P(AnalysisTest, WithTheBuiltInArchivers) {
+  Board b(GetParam());
   b.builtin_archivers();
   b.run.settings.GIF = true;
   b.run.settings.fileid_set = true;
@@ -537,25 +562,28 @@ TEST(AnalysisTest, WithTheBuiltInArchivers) {
   EXPECT_FALSE(b.scratch_left());
 }
 
-TEST(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
-  Board b;
+TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
+  Board b(GetParam());
   b.run.settings.fileid_set = true;
   b.run.settings.FILEID = "FILE_ID.DIZ";
   b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
   b.p.runner.action = [&b](const CommandLine& command, const CommandOptions& options) {
     b.p.fs.add_file(options.current_directory + command.arguments[1], "Desc");
-    b.p.keyboard.keys.push_back(kKeyEsc);
+    b.p.keyboard.press(kKeyEsc);
   };
   const std::string game = main_line("GAME.ZIP", "Old");
   b.backup({game, game, game});
   EXPECT_THROW(b.analyse(), RunStop);
-  EXPECT_EQ(b.p.runner.lines.size(), 1u);
+  // The analysis stops at the Esc; a prober thread may have extracted the
+  // other archives it was given meanwhile (one per line).
+  EXPECT_GE(b.p.runner.lines.size(), 1u);
+  EXPECT_LE(b.p.runner.lines.size(), GetParam() == Source::kInline ? 1u : 3u);
   EXPECT_FALSE(b.scratch_left());
 }
 
 // Any bytes in the FMS file, the description files and the pictures, and odd
 // widths: the working files keep their fixed record lengths.
-TEST(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
+TEST_P(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
   std::mt19937 random(1994);
   auto bytes = [&](size_t n, std::string_view alphabet) {
     std::string out;
@@ -569,7 +597,7 @@ TEST(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
   }();
   const int lengths[] = {1, 20, 33, 34, 40, 82, 130};
   for (int round = 0; round < 150; ++round) {
-    Board b;
+    Board b(GetParam());
     b.run.settings.GIF = random() % 2;
     b.run.settings.fileid_set = true;
     b.run.settings.FILEID = "FILE_ID.DIZ";
@@ -606,7 +634,7 @@ TEST(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
   }
 }
 
-TEST(AnalysisTest, Helpers) {
+TEST(AnalysisHelpersTest, LinesAndPaths) {
   FmsWidths widths{40, 5, 3};
   EXPECT_EQ(make_extended_line("text", widths, 70, 81),
             "  text" + std::string(67, ' ') + "    ." + "  .");

@@ -2,9 +2,14 @@
 // runs the built-ins of the registry it was given (on the file system it was
 // given), and hands other commands to `action` when that is set, so a test
 // can play the program's part.
+//
+// Commands may be run from several threads at once, as the analysis does:
+// the record and the calls of `action` are one at a time, built-ins run side
+// by side. Read the record once the threads that run commands have ended.
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,14 +24,19 @@ class FakeCommandRunner : public CommandRunner {
 
   // A built-in's result; 0 for any other program.
   int run(std::string_view command_line, const CommandOptions& given) override {
-    lines.emplace_back(command_line);
-    options.push_back(given);
     CommandLine command = parse_command_line(command_line);
     const BuiltinCommand* builtin =
         builtins_ != nullptr ? builtins_->find(command.program) : nullptr;
-    if (builtin != nullptr) return (*builtin)(fs_, command.arguments, given.current_directory);
-    if (action) action(command, given);
-    return 0;
+    {
+      std::lock_guard guard(mutex_);
+      lines.emplace_back(command_line);
+      options.push_back(given);
+      if (builtin == nullptr) {
+        if (action) action(command, given);
+        return 0;
+      }
+    }
+    return (*builtin)(fs_, command.arguments, given.current_directory);
   }
 
   std::vector<std::string> lines;
@@ -36,6 +46,7 @@ class FakeCommandRunner : public CommandRunner {
  private:
   FileSystem& fs_;
   const BuiltinRegistry* builtins_;
+  std::mutex mutex_;
 };
 
 }  // namespace kobrix

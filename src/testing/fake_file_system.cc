@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <tuple>
 
 #include "platform/dos_names.h"
@@ -21,15 +22,15 @@ struct FakeFileSystem::Node {
   std::map<std::string, std::unique_ptr<Node>> children;  // directories, names as stored
 };
 
-namespace {
-
-class FakeFile : public File {
+// Reads and writes take the file system's lock: the bytes may be shared with
+// a copy or a search on another thread.
+class FakeFileSystem::OpenFile : public File {
  public:
-  FakeFile(FakeFileSystem& fs, std::shared_ptr<FakeFileSystem::Data> data, std::string key,
-           OpenMode mode, DateTime* now)
-      : fs_(fs), data_(std::move(data)), key_(std::move(key)), mode_(mode), now_(now) {}
+  OpenFile(FakeFileSystem& fs, std::shared_ptr<Data> data, std::string key, OpenMode mode)
+      : fs_(fs), data_(std::move(data)), key_(std::move(key)), mode_(mode) {}
 
   int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    std::lock_guard guard(fs_.mutex_);
     *got = 0;
     if (closed_) return kAccessDenied;
     if (mode_ == OpenMode::kAppend) return kAccessDenied;
@@ -40,43 +41,56 @@ class FakeFile : public File {
   }
 
   int write_at(uint64_t offset, const char* data, size_t n) override {
+    std::lock_guard guard(fs_.mutex_);
     if (closed_ || mode_ == OpenMode::kRead) return kAccessDenied;
     if (int rc = fs_.write_fault(key_); rc != kOk) return rc;
     std::string& bytes = data_->bytes;
     if (mode_ == OpenMode::kAppend) offset = bytes.size();
     if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
     std::memcpy(bytes.data() + offset, data, n);
-    data_->mtime = *now_;
+    data_->mtime = fs_.now_;
     return kOk;
   }
 
-  uint64_t size() override { return data_->bytes.size(); }
+  uint64_t size() override {
+    std::lock_guard guard(fs_.mutex_);
+    return data_->bytes.size();
+  }
 
   int close() override {
+    std::lock_guard guard(fs_.mutex_);
     closed_ = true;
     return kOk;
   }
 
  private:
   FakeFileSystem& fs_;
-  std::shared_ptr<FakeFileSystem::Data> data_;
+  std::shared_ptr<Data> data_;
   std::string key_;
   OpenMode mode_;
-  DateTime* now_;
   bool closed_ = false;
 };
+
+// The files locked, by canonical name.
+struct FakeFileSystem::Locks {
+  std::mutex mutex;
+  std::set<std::string> held;
+};
+
+namespace {
 
 void collect_files(const FakeFileSystem::Node& dir, const std::string& prefix,
                    std::vector<std::string>& out);
 
 }  // namespace
 
-FakeFileSystem::FakeFileSystem() {
+FakeFileSystem::FakeFileSystem() : locks_(std::make_shared<Locks>()) {
   add_drive('C');
 }
 FakeFileSystem::~FakeFileSystem() = default;
 
 void FakeFileSystem::add_drive(char drive) {
+  std::lock_guard guard(mutex_);
   drive = dos_upper(drive);
   if (drives_.count(drive) != 0) return;
   auto root = std::make_unique<Node>();
@@ -152,6 +166,7 @@ std::string FakeFileSystem::key_of(const Location& location) {
 }
 
 int FakeFileSystem::write_fault(const std::string& key) {
+  std::lock_guard guard(mutex_);
   ++write_count_;
   if (fail_at_ > 0 && (write_count_ == fail_at_ || (fail_persistent_ && write_count_ > fail_at_))) {
     return fail_code_;
@@ -160,7 +175,23 @@ int FakeFileSystem::write_fault(const std::string& key) {
   return it == write_faults_.end() ? kOk : it->second;
 }
 
+int FakeFileSystem::write_count() const {
+  std::lock_guard guard(mutex_);
+  return write_count_;
+}
+
+void FakeFileSystem::set_time(const DateTime& now) {
+  std::lock_guard guard(mutex_);
+  now_ = now;
+}
+
+char FakeFileSystem::current_drive() {
+  std::lock_guard guard(mutex_);
+  return current_drive_;
+}
+
 void FakeFileSystem::add_file(std::string_view dos_path, std::string contents, DateTime mtime) {
+  std::lock_guard guard(mutex_);
   DosPath path = parse_dos_path(dos_path);
   if (path.drive != 0) add_drive(path.drive);
   Location location;
@@ -180,6 +211,7 @@ void FakeFileSystem::add_file(std::string_view dos_path, std::string contents, D
 }
 
 void FakeFileSystem::add_directory(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   DosPath path = parse_dos_path(dos_path);
   if (path.drive != 0) add_drive(path.drive);
   Location location;
@@ -189,6 +221,7 @@ void FakeFileSystem::add_directory(std::string_view dos_path) {
 }
 
 bool FakeFileSystem::has_file(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   Location location;
   Node* dir = nullptr;
   if (locate(dos_path, location) != kOk || walk(location, dir) != kOk) return false;
@@ -197,6 +230,7 @@ bool FakeFileSystem::has_file(std::string_view dos_path) {
 }
 
 bool FakeFileSystem::has_directory(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   Location location;
   Node* dir = nullptr;
   if (locate(dos_path, location) != kOk || walk(location, dir) != kOk) return false;
@@ -206,6 +240,7 @@ bool FakeFileSystem::has_directory(std::string_view dos_path) {
 }
 
 std::string FakeFileSystem::contents(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   Location location;
   Node* dir = nullptr;
   if (locate(dos_path, location) != kOk || walk(location, dir) != kOk) return {};
@@ -214,6 +249,7 @@ std::string FakeFileSystem::contents(std::string_view dos_path) {
 }
 
 DateTime FakeFileSystem::mtime(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   Location location;
   Node* dir = nullptr;
   if (locate(dos_path, location) != kOk || walk(location, dir) != kOk) return {};
@@ -235,6 +271,7 @@ void collect_files(const FakeFileSystem::Node& dir, const std::string& prefix,
 }  // namespace
 
 std::vector<std::string> FakeFileSystem::files() {
+  std::lock_guard guard(mutex_);
   std::vector<std::string> out;
   for (const auto& [drive, root] : drives_) {
     collect_files(*root, std::string(1, drive) + ":\\", out);
@@ -243,6 +280,7 @@ std::vector<std::string> FakeFileSystem::files() {
 }
 
 void FakeFileSystem::set_current(char drive, std::string dir) {
+  std::lock_guard guard(mutex_);
   current_drive_ = dos_upper(drive);
   add_drive(current_drive_);
   DosPath path = parse_dos_path(dir);
@@ -252,6 +290,7 @@ void FakeFileSystem::set_current(char drive, std::string dir) {
 }
 
 std::string FakeFileSystem::current_directory() {
+  std::lock_guard guard(mutex_);
   std::string out;
   for (const std::string& part : current_dirs_[current_drive_]) {
     if (!out.empty()) out += '\\';
@@ -261,22 +300,26 @@ std::string FakeFileSystem::current_directory() {
 }
 
 void FakeFileSystem::fail_writes_to(std::string_view dos_path, int code) {
+  std::lock_guard guard(mutex_);
   Location location;
   if (locate(dos_path, location) == kOk) write_faults_[key_of(location)] = code;
 }
 
 void FakeFileSystem::fail_opens_of(std::string_view dos_path, int code) {
+  std::lock_guard guard(mutex_);
   Location location;
   if (locate(dos_path, location) == kOk) open_faults_[key_of(location)] = code;
 }
 
 void FakeFileSystem::fail_nth_write(int n, int code, bool persistent) {
+  std::lock_guard guard(mutex_);
   fail_at_ = n > 0 ? write_count_ + n : 0;
   fail_code_ = code;
   fail_persistent_ = persistent;
 }
 
 int FakeFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
+  std::lock_guard guard(mutex_);
   search = Search{};
   Location location;
   int rc = locate(spec.empty() ? std::string_view(".\\") : spec, location);
@@ -335,6 +378,7 @@ int FakeFileSystem::locate_entry(std::string_view name, Location& location, Node
 }
 
 int FakeFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
+  std::lock_guard guard(mutex_);
   file.reset();
   Location location;
   Node* dir = nullptr;
@@ -359,11 +403,12 @@ int FakeFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
     node->data->bytes.clear();
     node->data->mtime = now_;
   }
-  file = std::make_unique<FakeFile>(*this, node->data, key, mode, &now_);
+  file = std::make_unique<OpenFile>(*this, node->data, key, mode);
   return kOk;
 }
 
 int FakeFileSystem::copy_file(std::string_view source, std::string_view destination) {
+  std::lock_guard guard(mutex_);
   if (source.empty()) return kCopyNoSource;
   if (destination.empty()) return kCopyNoDestination;
   Location from;
@@ -395,6 +440,7 @@ int FakeFileSystem::copy_file(std::string_view source, std::string_view destinat
 }
 
 int FakeFileSystem::delete_file(std::string_view name) {
+  std::lock_guard guard(mutex_);
   Location location;
   Node* dir = nullptr;
   int rc = locate_entry(name, location, dir);
@@ -410,6 +456,7 @@ int FakeFileSystem::delete_file(std::string_view name) {
 }
 
 int FakeFileSystem::rename_file(std::string_view from, std::string_view to) {
+  std::lock_guard guard(mutex_);
   Location a;
   Location b;
   Node* a_dir = nullptr;
@@ -436,22 +483,22 @@ int FakeFileSystem::rename_file(std::string_view from, std::string_view to) {
   return kOk;
 }
 
-namespace {
-
-class FakeFileLock : public FileLock {
+class FakeFileSystem::HeldLock : public FileLock {
  public:
-  FakeFileLock(std::shared_ptr<std::set<std::string>> locks, std::string key)
+  HeldLock(std::shared_ptr<Locks> locks, std::string key)
       : locks_(std::move(locks)), key_(std::move(key)) {}
-  ~FakeFileLock() override { locks_->erase(key_); }
+  ~HeldLock() override {
+    std::lock_guard guard(locks_->mutex);
+    locks_->held.erase(key_);
+  }
 
  private:
-  std::shared_ptr<std::set<std::string>> locks_;
+  std::shared_ptr<Locks> locks_;
   std::string key_;
 };
 
-}  // namespace
-
 int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
+  std::lock_guard guard(mutex_);
   lock.reset();
   Location location;
   Node* dir = nullptr;
@@ -462,12 +509,16 @@ int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
   if (node->directory) return kAccessDenied;
   std::string key = key_of(location);
   if (auto it = open_faults_.find(key); it != open_faults_.end()) return it->second;
-  if (!locks_->insert(key).second) return kLockViolation;
-  lock = std::make_unique<FakeFileLock>(locks_, key);
+  {
+    std::lock_guard held(locks_->mutex);
+    if (!locks_->held.insert(key).second) return kLockViolation;
+  }
+  lock = std::make_unique<HeldLock>(locks_, key);
   return kOk;
 }
 
 int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
+  std::lock_guard guard(mutex_);
   Node* root = drives_.at(current_drive_).get();
   for (;;) {
     std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);
@@ -479,6 +530,7 @@ int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
 }
 
 void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
   Location location;
   if (locate(dos_path, location) != kOk || location.dirs.size() != 1 || !location.name.empty()) {
     return;
@@ -489,6 +541,7 @@ void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {
 }
 
 std::string FakeFileSystem::host_path(std::string_view name) {
+  std::lock_guard guard(mutex_);
   Location location;
   if (locate(name, location) != kOk) return {};
   std::string host = "/fake/" + std::string(1, location.drive);

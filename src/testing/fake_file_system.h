@@ -3,11 +3,16 @@
 // then the first in byte order), 8.3 names only visible to searches, DOS
 // wildcards and result codes. Tests fill it, run the logic, and read it back;
 // faults can be injected per file or by counting writes.
+//
+// Like the host's, it may be used from several threads at once: one lock
+// guards the whole tree, the files opened through it included, so that
+// reading an open file on one thread while another writes, copies or
+// deletes elsewhere sees each operation whole.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +44,7 @@ class FakeFileSystem : public FileSystem {
   // `dir` without drive and leading "\" ("BBS\SUB"; "" for the root).
   void set_current(char drive, std::string dir);
   // The modification time given to files written from now on.
-  void set_time(const DateTime& now) { now_ = now; }
+  void set_time(const DateTime& now);
 
   // Fault injection. Every write to the file (write_at, creating or
   // truncating it, copying onto it, deleting or renaming it) fails with `code`.
@@ -50,16 +55,17 @@ class FakeFileSystem : public FileSystem {
   // `persistent` every later one fails too. n <= 0 switches it off.
   void fail_nth_write(int n, int code, bool persistent = false);
   // Write operations counted so far.
-  int write_count() const { return write_count_; }
+  int write_count() const;
 
   int find_first(std::string_view spec, uint8_t attr, Search& search) override;
   int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
+  bool shared_between_threads() const override { return true; }
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
   // A lock per file (by its canonical name), held until the lock object goes.
   int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;
-  char current_drive() override { return current_drive_; }
+  char current_drive() override;
   std::string current_directory() override;
   int make_scratch_directory(std::string& dos_path) override;
   void remove_scratch_directory(std::string_view dos_path) override;
@@ -74,6 +80,9 @@ class FakeFileSystem : public FileSystem {
   int write_fault(const std::string& key);
 
  private:
+  class OpenFile;
+  class HeldLock;
+  struct Locks;
   struct Location {
     char drive = 0;
     std::vector<std::string> dirs;
@@ -89,13 +98,17 @@ class FakeFileSystem : public FileSystem {
   // The stored file or directory `name` stands for, or nullptr.
   static Node* child(Node* dir, const std::string& name, std::string* stored = nullptr);
 
+  // Guards everything below, and the contents of every file. Recursive: the
+  // helpers build on one another.
+  mutable std::recursive_mutex mutex_;
   std::map<char, std::unique_ptr<Node>> drives_;
   char current_drive_ = 'C';
   std::map<char, std::vector<std::string>> current_dirs_;
   DateTime now_;
   std::map<std::string, int> write_faults_;
   std::map<std::string, int> open_faults_;
-  std::shared_ptr<std::set<std::string>> locks_ = std::make_shared<std::set<std::string>>();
+  // Held by the locks taken, which may outlive the file system.
+  std::shared_ptr<Locks> locks_;
   int fail_at_ = 0;
   int fail_code_ = 0;
   bool fail_persistent_ = false;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/text_file.h"
 
 namespace kobrix {
@@ -74,6 +79,57 @@ TEST(FakeFileSystemTest, ScratchDirectoriesComeAndGo) {
   fs.remove_scratch_directory(a);
   EXPECT_FALSE(fs.has_directory(a));
   EXPECT_TRUE(fs.has_directory(b));
+}
+
+// Threads that each write, copy, rename and delete files of their own and
+// read a shared one, while another searches and lists: each sees its own
+// files whole, and a file lock has one holder at a time.
+TEST(FakeFileSystemTest, MayBeSharedBetweenThreads) {
+  FakeFileSystem fs;
+  EXPECT_TRUE(fs.shared_between_threads());
+  fs.add_file("C:\\SHARED.TXT", std::string(5000, 's'));
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 100;
+  std::atomic<int> holders{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<int> finished{0};
+  for (int t = 0; t < kThreads; ++t) fs.add_directory("C:\\T" + std::to_string(t));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string dir = "C:\\T" + std::to_string(t) + "\\";
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string text = std::to_string(t) + ":" + std::to_string(round);
+        std::string back;
+        EXPECT_EQ(write_whole_file(fs, dir + "A.TXT", text), kOk);
+        EXPECT_EQ(fs.copy_file(dir + "A.TXT", dir + "B.TXT"), kOk);
+        EXPECT_EQ(fs.rename_file(dir + "B.TXT", dir + "C.TXT"), kOk);
+        EXPECT_EQ(read_whole_file(fs, dir + "C.TXT", back), kOk);
+        EXPECT_EQ(back, text);
+        EXPECT_EQ(fs.delete_file(dir + "C.TXT"), kOk);
+        EXPECT_EQ(read_whole_file(fs, "C:\\SHARED.TXT", back), kOk);
+        EXPECT_EQ(back.size(), 5000u);
+        std::unique_ptr<FileLock> lock;
+        if (fs.lock_file("C:\\SHARED.TXT", lock) == kOk) {
+          if (++holders > 1) overlapped = true;
+          --holders;
+        }
+      }
+      ++finished;
+    });
+  }
+  while (finished < kThreads) {
+    Search search;
+    fs.find_first("C:\\T0\\*.*", kAttrNormal, search);
+    fs.files();
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped);
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string dir = "C:\\T" + std::to_string(t) + "\\";
+    EXPECT_EQ(fs.contents(dir + "A.TXT"), std::to_string(t) + ":" + std::to_string(kRounds - 1));
+    EXPECT_FALSE(fs.has_file(dir + "C.TXT"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 
 #include "platform/keyboard.h"
 
@@ -11,6 +12,7 @@ namespace kobrix {
 class FakeKeyboard : public Keyboard {
  public:
   int read_key() override {
+    std::lock_guard guard(mutex_);
     ++polls;
     if (esc_after_polls > 0 && polls == esc_after_polls) return kKeyEsc;
     if (keys.empty()) return -1;
@@ -19,9 +21,19 @@ class FakeKeyboard : public Keyboard {
     return key;
   }
 
+  // Queues a key while a run polls, from any thread (an archiver's, say).
+  void press(int key) {
+    std::lock_guard guard(mutex_);
+    keys.push_back(key);
+  }
+
+  // Set before a run, read after it.
   std::deque<int> keys;
   int esc_after_polls = 0;  // Esc on that poll (1-based); 0 for never
   int polls = 0;
+
+ private:
+  std::mutex mutex_;
 };
 
 }  // namespace kobrix

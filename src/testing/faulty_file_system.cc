@@ -39,12 +39,29 @@ class FaultyFile : public File {
 }  // namespace
 
 void FaultyFileSystem::fail_nth(int n, int code, bool persistent) {
+  std::lock_guard guard(mutex_);
   fail_at_ = n > 0 ? operations_ + n : 0;
   code_ = code;
   persistent_ = persistent;
 }
 
+int FaultyFileSystem::operations() const {
+  std::lock_guard guard(mutex_);
+  return operations_;
+}
+
+int FaultyFileSystem::failures() const {
+  std::lock_guard guard(mutex_);
+  return failures_;
+}
+
+std::string FaultyFileSystem::first_failure() const {
+  std::lock_guard guard(mutex_);
+  return first_failure_;
+}
+
 int FaultyFileSystem::count(const std::string& what) {
+  std::lock_guard guard(mutex_);
   ++operations_;
   bool fails = fail_at_ > 0 && (operations_ == fail_at_ || (persistent_ && operations_ > fail_at_));
   if (!fails) return kOk;
@@ -52,16 +69,12 @@ int FaultyFileSystem::count(const std::string& what) {
   return code_;
 }
 
-int FaultyFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
-  return target_.find_first(spec, attr, search);
-}
-
 int FaultyFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
   file.reset();
-  if (mode == OpenMode::kRead) return target_.open(name, mode, file);
+  if (mode == OpenMode::kRead) return base().open(name, mode, file);
   if (int rc = count("open " + std::string(name)); rc != kOk) return rc;
   std::unique_ptr<File> inner;
-  int rc = target_.open(name, mode, inner);
+  int rc = base().open(name, mode, inner);
   if (rc == kOk) file = std::make_unique<FaultyFile>(*this, std::move(inner), std::string(name));
   return rc;
 }
@@ -70,11 +83,11 @@ int FaultyFileSystem::copy_file(std::string_view source, std::string_view destin
   if (source.empty()) return kCopyNoSource;
   if (destination.empty()) return kCopyNoDestination;
   int rc = count("copy " + std::string(source) + " -> " + std::string(destination));
-  if (rc == kOk) return target_.copy_file(source, destination);
+  if (rc == kOk) return base().copy_file(source, destination);
   // The host truncates the destination first and fails after part of the data.
   std::string contents;
-  if (read_whole_file(target_, source, contents) == kOk) {
-    write_whole_file(target_, destination,
+  if (read_whole_file(base(), source, contents) == kOk) {
+    write_whole_file(base(), destination,
                      std::string_view(contents).substr(0, contents.size() / 2));
   }
   return rc == kDiskFull ? kCopyShortWrite : rc;
@@ -82,27 +95,19 @@ int FaultyFileSystem::copy_file(std::string_view source, std::string_view destin
 
 int FaultyFileSystem::delete_file(std::string_view name) {
   if (int rc = count("delete " + std::string(name)); rc != kOk) return rc;
-  return target_.delete_file(name);
+  return base().delete_file(name);
 }
 
 int FaultyFileSystem::rename_file(std::string_view from, std::string_view to) {
   if (int rc = count("rename " + std::string(from) + " -> " + std::string(to)); rc != kOk) {
     return rc;
   }
-  return target_.rename_file(from, to);
-}
-
-int FaultyFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
-  return target_.lock_file(name, lock);
+  return base().rename_file(from, to);
 }
 
 int FaultyFileSystem::make_scratch_directory(std::string& dos_path) {
   if (int rc = count("make scratch directory"); rc != kOk) return rc;
-  return target_.make_scratch_directory(dos_path);
-}
-
-void FaultyFileSystem::remove_scratch_directory(std::string_view dos_path) {
-  target_.remove_scratch_directory(dos_path);
+  return base().make_scratch_directory(dos_path);
 }
 
 }  // namespace kobrix

@@ -12,47 +12,46 @@
 // A failed operation does what the host does when it fails half-way: a copy
 // leaves its destination truncated with the first half of the source in it;
 // every other failed operation changes nothing.
+//
+// Every other call, the sharing between threads included, is the target's.
+// Operations may come from several threads at once; each is counted whole,
+// in the order they reach the counter.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/file_system.h"
 
 namespace kobrix {
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  explicit FaultyFileSystem(FileSystem& target) : target_(target) {}
+  explicit FaultyFileSystem(FileSystem& target) : FileSystemWrapper(target) {}
 
   // Fails the n-th mutating operation from now (1-based) with `code`; with
   // `persistent` every later one fails too. n <= 0 fails nothing.
   void fail_nth(int n, int code, bool persistent = false);
   // Mutating operations counted so far, failed or not.
-  int operations() const { return operations_; }
+  int operations() const;
   // Operations failed so far.
-  int failures() const { return failures_; }
+  int failures() const;
   // The first operation that failed, as "copy C:\A -> C:\B"; empty when none.
-  const std::string& first_failure() const { return first_failure_; }
+  std::string first_failure() const;
 
   // Counts one mutating operation described by `what`; returns the injected
   // code or 0.
   int count(const std::string& what);
 
-  int find_first(std::string_view spec, uint8_t attr, Search& search) override;
   int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override;
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
-  int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;
-  char current_drive() override { return target_.current_drive(); }
-  std::string current_directory() override { return target_.current_directory(); }
   int make_scratch_directory(std::string& dos_path) override;
-  void remove_scratch_directory(std::string_view dos_path) override;
-  std::string host_path(std::string_view name) override { return target_.host_path(name); }
 
  private:
-  FileSystem& target_;
+  mutable std::mutex mutex_;  // guards the counts below
   int fail_at_ = 0;
   int code_ = 0;
   bool persistent_ = false;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/fake_file_system.h"
 
@@ -87,6 +89,122 @@ TEST(FaultyFileSystemTest, WritesAndClosesCountAndFailuresPersist) {
   ASSERT_EQ(fs.open("C:\\LOG.TXT", OpenMode::kRead, file), kOk);
   EXPECT_EQ(file->close(), kOk);
   EXPECT_EQ(fs.operations(), 5);  // reading is not counted
+}
+
+// A file system that records which of its calls were made.
+class CallRecorder : public FileSystem {
+ public:
+  explicit CallRecorder(bool shared) : shared_(shared) {}
+  int find_first(std::string_view, uint8_t, Search&) override { return note("find_first"); }
+  int find_first_for_walk(std::string_view, Search&) override {
+    return note("find_first_for_walk");
+  }
+  int open(std::string_view, OpenMode, std::unique_ptr<File>&) override { return note("open"); }
+  bool shared_between_threads() const override {
+    calls.push_back("shared_between_threads");
+    return shared_;
+  }
+  int copy_file(std::string_view, std::string_view) override { return note("copy_file"); }
+  int delete_file(std::string_view) override { return note("delete_file"); }
+  int rename_file(std::string_view, std::string_view) override { return note("rename_file"); }
+  int lock_file(std::string_view, std::unique_ptr<FileLock>&) override { return note("lock_file"); }
+  char current_drive() override { return char(note("current_drive")); }
+  std::string current_directory() override {
+    note("current_directory");
+    return {};
+  }
+  int make_scratch_directory(std::string&) override { return note("make_scratch_directory"); }
+  void remove_scratch_directory(std::string_view) override { note("remove_scratch_directory"); }
+  std::string host_path(std::string_view) override {
+    note("host_path");
+    return {};
+  }
+
+  mutable std::vector<std::string> calls;
+
+ private:
+  int note(const char* call) {
+    calls.push_back(call);
+    return kOk;
+  }
+  const bool shared_;
+};
+
+// What the faulty file system does not fail it leaves to its target, every
+// call of the interface, the sharing between threads included: a fault
+// sweep runs the code a night runs, threads and all.
+TEST(FaultyFileSystemTest, PassesEveryOtherCallOnToItsTarget) {
+  for (bool shared : {false, true}) {
+    CallRecorder target(shared);
+    FaultyFileSystem fs(target);
+    EXPECT_EQ(fs.shared_between_threads(), shared);
+    Search search;
+    std::unique_ptr<File> file;
+    std::unique_ptr<FileLock> lock;
+    std::string dir;
+    fs.find_first("C:\\*.*", kAttrNormal, search);
+    fs.find_first_for_walk("C:\\*.*", search);
+    fs.open("C:\\A", OpenMode::kCreate, file);
+    fs.copy_file("C:\\A", "C:\\B");
+    fs.delete_file("C:\\A");
+    fs.rename_file("C:\\A", "C:\\B");
+    fs.lock_file("C:\\A", lock);
+    fs.current_drive();
+    fs.current_directory();
+    fs.make_scratch_directory(dir);
+    fs.remove_scratch_directory("C:\\KBSCR001\\");
+    fs.host_path("C:\\A");
+    EXPECT_EQ(target.calls, (std::vector<std::string>{
+                                "shared_between_threads", "find_first", "find_first_for_walk",
+                                "open", "copy_file", "delete_file", "rename_file", "lock_file",
+                                "current_drive", "current_directory", "make_scratch_directory",
+                                "remove_scratch_directory", "host_path"}));
+  }
+  FakeFileSystem fake;
+  EXPECT_TRUE(FaultyFileSystem(fake).shared_between_threads());
+}
+
+// Threads that each work on files of their own, while another searches:
+// every operation is counted once and the n-th fails exactly once, whichever
+// thread asks for it; each thread's files end as it left them.
+TEST(FaultyFileSystemTest, CountsOperationsFromSeveralThreads) {
+  FakeFileSystem target;
+  FaultyFileSystem fs(target);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  for (int t = 0; t < kThreads; ++t) target.add_directory("C:\\T" + std::to_string(t));
+  fs.fail_nth(kThreads * kRounds / 2, kDiskFull);
+  std::vector<int> failed(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string name = "C:\\T" + std::to_string(t) + "\\F.TXT";
+      for (int round = 0; round < kRounds; ++round) {
+        // One mutating operation per round: the open; its writes and close
+        // are not made.
+        std::unique_ptr<File> file;
+        int rc = fs.open(name, OpenMode::kReadWrite, file);
+        if (rc != kOk) {
+          ++failed[t];
+          continue;
+        }
+        std::string text;
+        EXPECT_EQ(read_whole_file(fs, name, text), kOk);
+        Search search;
+        fs.find_first("C:\\T" + std::to_string(t) + "\\*.*", kAttrNormal, search);
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    Search search;
+    fs.find_first("C:\\*.*", kAttrDirectory, search);
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(fs.operations(), kThreads * kRounds);
+  EXPECT_EQ(fs.failures(), 1);
+  int total_failed = 0;
+  for (int f : failed) total_failed += f;
+  EXPECT_EQ(total_failed, 1);
 }
 
 }  // namespace

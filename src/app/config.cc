@@ -97,11 +97,7 @@ constexpr Keyword kKeywords[] = {
     {"LOCATIONFILE", [](Run& r, std::string_view v) { r.settings.LOCATIONFILE = text_upper(v); }},
     {"TABFILE", [](Run& r, std::string_view v) { r.settings.TABFILE = text_upper(v); }},
     {"WRITEMODE", [](Run& r, std::string_view v) { r.settings.WRITEMODE = text_upper(v); }},
-    {"MAKERFM",
-     [](Run& r, std::string_view) {
-       r.settings.MAKERFM = true;
-       r.settings.name_record_length = 21;
-     }},
+    {"MAKERFM", [](Run& r, std::string_view) { r.settings.MAKERFM = true; }},
     {"CDROMDRIVE",
      [](Run& r, std::string_view v) { list_line(r, r.settings.CDROMDRIVE, v, "CDROMDRIVE"); }},
     {"FILENAMEEXCLUDE",

@@ -116,7 +116,7 @@ void date_check_phase(Run& run) {
     return;
   }
   Console& console = run.console;
-  const size_t record_length = static_cast<size_t>(settings.name_record_length);
+  const size_t record_length = record_layout(settings).name_length;
 
   RecordFile names;
   const uint32_t count =

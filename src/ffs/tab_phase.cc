@@ -36,8 +36,8 @@ void make_tab_file(Run& run) {
   // Record by record: the name file's lines, also where a date-added byte
   // happens to be a line end.
   RecordFile names;
-  if (names.open(run.fs, settings.NAMEFILE, OpenMode::kRead,
-                 static_cast<size_t>(settings.name_record_length)) == kOk) {
+  if (names.open(run.fs, settings.NAMEFILE, OpenMode::kRead, record_layout(settings).name_length) ==
+      kOk) {
     uint32_t count = names.count();
     std::string record;
     while (lines < count && names.read(lines + 1, record)) {
@@ -74,7 +74,7 @@ void reindex_names(Run& run) {
   console.set_colour(kLightCyan);
   console.write(settings.NAMEFILE);
 
-  size_t length = static_cast<size_t>(settings.name_record_length);
+  size_t length = record_layout(settings).name_length;
   RecordFile names, backup;
   run.check(names.open(run.fs, settings.NAMEFILE, OpenMode::kReadWrite, length),
             "Opening " + settings.NAMEFILE);

@@ -98,6 +98,7 @@ void run_phases(Run& run) {
     run.console.blank_lines(1);
     return;
   }
+  run.fms_format = run.settings.FMSFORMAT;
   for (size_t i = 0; i < fms_files.size(); ++i) {
     run.current_fms = fms_files[i];
     process_fms_file(run, i);

@@ -90,7 +90,7 @@ class Analysis {
         length_(static_cast<size_t>(std::max(file.line_length, 0))),
         widths_(widths_for_line_length(run.settings, file.line_length)),
         wrap_(wrap_width(static_cast<int>(widths_.description))),
-        top_layout_(!run.settings.FMSFORMAT.empty()),
+        top_layout_(!run.fms_format.empty()),
         scratch_(run.fs) {}
 
   void run();

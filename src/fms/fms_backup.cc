@@ -84,7 +84,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
     if (reader.ok() && reader.next(first)) {
       file.has_old = true;
       file.line_length = static_cast<int>(first.size());
-      apply_header_check(first, run.settings.FMSFORMAT);
+      apply_header_check(first, run.fms_format);
       // Carried over also with " TOP " or " NOSORT": without it the next run
       // would read the new file in the other layout.
       if (is_header_line(first)) file.header = first;

@@ -89,7 +89,7 @@ void Writer::extending(uint32_t count) {
   int name_column = start_names("Extending ");
 
   ext_names_ = read_names(run_, ext_, kNameField);
-  bool top = !run_.settings.FMSFORMAT.empty();
+  bool top = !run_.fms_format.empty();
   int limit = run_.settings.MAXEXTENDEDLINES;
   uint32_t extended = 0;
   for (uint32_t r = 1; r <= count; ++r) {

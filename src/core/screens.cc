@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace kobrix {
 namespace {
 
@@ -57,6 +59,22 @@ void closing_animation(Console& console) {
 
 void abort_animation(Console& console) {
   move_word(console, " \xF0KOBRIX Aborted!\xF0 ", kRed, 59);
+}
+
+void show_heading(Console& console, std::string_view title, std::string_view object) {
+  console.set_colour(kBrown);
+  console.write(title);
+  console.set_colour(kLightCyan);
+  console.write(object);
+}
+
+void show_counter(Console& console, int64_t n) {
+  console.set_column(kCounterColumn);
+  console.write_number(n);
+}
+
+int after_counter(int64_t n) {
+  return kCounterColumn + 1 + static_cast<int>(number_to_text(n).size());
 }
 
 }  // namespace kobrix

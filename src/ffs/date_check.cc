@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/run.h"
+#include "core/screens.h"
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -18,7 +19,6 @@ namespace {
 
 // The end of the date-added field: a shorter record carries no date.
 constexpr size_t kDateAddedEnd = kDateAddedOffset + kDateAddedWidth;
-constexpr int kCountColumn = 50;
 
 // The FILESPEC entry that a file of the previous index came from: the first
 // whose directory is the file's directory and whose mask takes its name. The
@@ -133,8 +133,7 @@ void date_check_phase(Run& run) {
   std::vector<std::string> problems;
 
   run.log_detail("+", "Date Checking Files");
-  console.set_colour(kBrown);
-  console.write("Date Checking ");
+  show_heading(console, "Date Checking ", {});  // the names follow in yellow
   console.set_colour(kYellow);
   const int name_column = console.column();
 
@@ -144,8 +143,7 @@ void date_check_phase(Run& run) {
     if (!names.read(i, record)) break;
     console.set_column(name_column);
     console.write(record.substr(kNameOffset, kNameWidth));
-    console.set_column(kCountColumn);
-    console.write_number(i);
+    show_counter(console, i);
     const int status_column = console.column();
     console.write(std::string(8, ' '));
     console.set_column(status_column);
@@ -194,9 +192,7 @@ void date_check_phase(Run& run) {
   if (!bulletin.empty()) {
     console.blank_lines(1);
     run.log_detail("+", "Creating Bulletin " + settings.bulletin_name);
-    console.set_colour(kBrown);
-    console.write("Bulletin ");
-    console.set_colour(kLightCyan);
+    show_heading(console, "Bulletin ", {});  // write_bulletin() names the file
     write_bulletin(run, bulletin);
   }
   console.blank_lines(1);

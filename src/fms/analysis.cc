@@ -8,6 +8,7 @@
 
 #include "archive/gif_info.h"
 #include "core/run.h"
+#include "core/screens.h"
 #include "ffs/ffs_records.h"
 #include "fms/archive_prefetch.h"
 #include "fms/archive_prober.h"
@@ -30,7 +31,6 @@ constexpr std::string_view kFilesExtended = " Files Extended";
 constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 constexpr std::string_view kGifMark = "GIF";
 constexpr std::string_view kQualifyingExtensions = "GIFZIPARCPAK";
-constexpr int kCountColumn = 50;
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
 constexpr uint32_t kMaxExtRecord = 999999;
@@ -257,11 +257,8 @@ void Analysis::read_ahead() {
 
 void Analysis::show_title() {
   run_.log_detail("+", kAnalyzingFiles);
-  console_.set_colour(kBrown);
   console_.blank_lines(1);
-  console_.write(kAnalyzing);
-  console_.set_colour(kLightCyan);
-  console_.write(kFile);
+  show_heading(console_, kAnalyzing, kFile);
   console_.set_colour(kYellow);
   name_column_ = console_.column() + 1;
 }
@@ -288,8 +285,7 @@ void Analysis::close_files() {
 void Analysis::show_entry(const Entry& entry) {
   console_.set_column(name_column_);
   console_.write(std::string_view(entry.line).substr(0, std::min(kShownName, entry.line.size())));
-  console_.set_column(kCountColumn);
-  console_.write_number(entry.number);
+  show_counter(console_, entry.number);
 }
 
 void Analysis::take_main_line(std::string line, bool first) {
@@ -474,8 +470,7 @@ void Analysis::show_totals() {
   if (extended_ > 0) {
     run_.log_detail(":", digits(extended_) + std::string(kFilesExtended));
     console_.set_colour(kYellow);
-    console_.set_column(kCountColumn);
-    console_.write_number(extended_);
+    show_counter(console_, extended_);
     console_.set_colour(kWhite);
     console_.set_column(column);
     console_.write_line(kFilesExtended.substr(1));

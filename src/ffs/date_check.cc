@@ -88,9 +88,9 @@ std::string days_left_text(float days) {
   }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.7g", std::fabs(static_cast<double>(days)));
-  std::string digits = buffer;
-  if (digits.starts_with("0.")) digits.erase(0, 1);
-  return (days < 0 ? "-" : " ") + digits;
+  std::string text = buffer;
+  if (text.starts_with("0.")) text.erase(0, 1);
+  return (days < 0 ? "-" : " ") + text;
 }
 
 std::string move_old_file(Run& run, std::string_view source_path, std::string_view directory) {

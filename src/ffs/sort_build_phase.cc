@@ -22,10 +22,6 @@ constexpr std::string_view kTotalDuplicates = " Total Duplicates";
 constexpr int kDuplicateWordColumn = 56;
 constexpr size_t kClearWidth = 18;
 
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
-
 void sort_files(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;

@@ -16,10 +16,6 @@ constexpr std::string_view kFilesProcessed = "Files Processed";
 constexpr std::string_view kReIndexing = "ReIndexing ";
 constexpr std::string_view kFilesReIndexed = "Files ReIndexed";
 
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
-
 void make_tab_file(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;

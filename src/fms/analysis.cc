@@ -37,10 +37,6 @@ constexpr uint32_t kMaxExtRecord = 999999;
 // Lines read ahead of the entry in hand while archives are listed ahead.
 constexpr size_t kReadAhead = 512;
 
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
-
 std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
 }

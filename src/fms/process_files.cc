@@ -236,8 +236,7 @@ void Merge::run() {
   run_.check(merged_.close(), "Writing " + run_.fms.wrk);
   listing_.close();
 
-  std::string digits = std::to_string(processed);
-  run_.log_detail(":", digits + " Files Processed");
+  run_.log_detail(":", digits(processed) + " Files Processed");
   con.set_colour(kWhite);
   con.set_column(after_counter(processed));
   con.write_line("Files Processed");

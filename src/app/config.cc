@@ -5,6 +5,7 @@
 
 #include "app/config_keywords.h"
 #include "app/filespec.h"
+#include "core/version.h"
 #include "platform/text.h"
 
 namespace kobrix {
@@ -72,7 +73,7 @@ void add_category_change(Run& run, std::string_view value) {
 void start_log(Run& run, std::string_view value) {
   run.settings.LOGFILE = text_upper(value);
   run.log.set_file(run.settings.LOGFILE);
-  run.log_always("+", "Begin KOBRIX version 3.0");
+  run.log_always("+", kBeginLine);
 }
 
 std::string workdir(std::string_view value) {

@@ -1,13 +1,12 @@
 #include "core/run.h"
 
 #include "core/screens.h"
+#include "core/version.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
 namespace kobrix {
 namespace {
-
-constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 
 std::string describe_result(int code) {
   switch (code) {

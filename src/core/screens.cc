@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/version.h"
 #include "platform/text.h"
 
 namespace kobrix {
@@ -27,7 +28,7 @@ void move_word(Console& console, std::string_view word, int background, int star
 void show_banner_and_splash(Console& console) {
   console.clear_screen();
   console.set_colour(kLightCyan, kBlue);
-  console.write_line("KOBRIX v3.0 * TEVO FMS/FFS Manager");
+  console.write_line(kBannerLine);
   console.set_colour(kWhite, kBlack);
   console.blank_lines(1);
   // Two words cross the line: the first from column 70 to 1, the second from

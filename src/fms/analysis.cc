@@ -9,6 +9,7 @@
 #include "archive/gif_info.h"
 #include "core/run.h"
 #include "core/screens.h"
+#include "core/version.h"
 #include "ffs/ffs_records.h"
 #include "fms/archive_prefetch.h"
 #include "fms/archive_prober.h"
@@ -28,7 +29,6 @@ constexpr std::string_view kAnalyzingFiles = "Analyzing Files";
 constexpr std::string_view kFile = "FILE";
 constexpr std::string_view kFilesAnalyzed = "Files Analyzed";
 constexpr std::string_view kFilesExtended = " Files Extended";
-constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 constexpr std::string_view kGifMark = "GIF";
 constexpr std::string_view kQualifyingExtensions = "GIFZIPARCPAK";
 constexpr size_t kShownName = 13;

@@ -52,9 +52,6 @@ int new_line_length(const Settings& s);
 // " NOSORT" sets it to the line. Other lines leave it as it is.
 void apply_header_check(std::string_view first_line, std::string& fms_format);
 
-// The FMS-file number as three digits: 1 gives "001".
-std::string fms_number_text(size_t number);
-
 // Whether two DOS names name the same file (equal without regard to case, or
 // the same host path).
 bool same_file(FileSystem& fs, std::string_view a, std::string_view b);

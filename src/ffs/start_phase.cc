@@ -52,7 +52,7 @@ void load_locations(Run& run) {
 }  // namespace
 
 void start_ffs_phase(Run& run) {
-  Settings& settings = run.settings;
+  const Settings& settings = run.settings;
   run.console.blank_lines(1);
   run.ffs = ffs_file_names(settings);
   FileSystem& fs = run.fs;

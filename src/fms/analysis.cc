@@ -120,7 +120,7 @@ class Analysis {
   void mark(std::string_view text);
 
   Run& run_;
-  Settings& settings_;
+  const Settings& settings_;
   Console& console_;
   FmsFile& file_;
   const size_t length_;  // L

@@ -10,6 +10,7 @@
 
 #include "archive/archive_listing.h"
 #include "fuzz_input.h"
+#include "testing/archive_member_names.h"
 #include "testing/fake_file_system.h"
 
 using namespace kobrix;

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.fileid_set = true;
     s.FILEID = "FILE_ID.DIZ";
   }
-  if (flags & 4) s.FMSFORMAT = "\\FMS TOP";
+  if (flags & 4) run.fms_format = "\\FMS TOP";
   s.KEEPEXTENDED = flags & 8;
   if (flags & 32) s.FMSALPHA = "C:\\BBS\\ALPHA.DIR";
   s.FMSEXTRA = static_cast<int>(flags >> 6);

@@ -5,6 +5,7 @@
 
 #include "app/config_keywords.h"
 #include "app/filespec.h"
+#include "core/version.h"
 #include "platform/text.h"
 
 namespace kobrix {
@@ -72,7 +73,7 @@ void add_category_change(Run& run, std::string_view value) {
 void start_log(Run& run, std::string_view value) {
   run.settings.LOGFILE = text_upper(value);
   run.log.set_file(run.settings.LOGFILE);
-  run.log_always("+", "Begin KOBRIX version 3.0");
+  run.log_always("+", kBeginLine);
 }
 
 std::string workdir(std::string_view value) {
@@ -97,11 +98,7 @@ constexpr Keyword kKeywords[] = {
     {"LOCATIONFILE", [](Run& r, std::string_view v) { r.settings.LOCATIONFILE = text_upper(v); }},
     {"TABFILE", [](Run& r, std::string_view v) { r.settings.TABFILE = text_upper(v); }},
     {"WRITEMODE", [](Run& r, std::string_view v) { r.settings.WRITEMODE = text_upper(v); }},
-    {"MAKERFM",
-     [](Run& r, std::string_view) {
-       r.settings.MAKERFM = true;
-       r.settings.name_record_length = 21;
-     }},
+    {"MAKERFM", [](Run& r, std::string_view) { r.settings.MAKERFM = true; }},
     {"CDROMDRIVE",
      [](Run& r, std::string_view v) { list_line(r, r.settings.CDROMDRIVE, v, "CDROMDRIVE"); }},
     {"FILENAMEEXCLUDE",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ffs/ffs_records.h"
 #include "testing/test_run.h"
 
 namespace kobrix {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Settings& s) {
                      EXPECT_TRUE(s.NOSWAP);
                      EXPECT_TRUE(s.MAKERFM);
-                     EXPECT_EQ(s.name_record_length, 21);
+                     EXPECT_EQ(record_layout(s).name_length, 21u);
                      EXPECT_TRUE(s.GIF);
                      EXPECT_TRUE(s.KEEPEXTENDED);
                      EXPECT_FALSE(s.USEEMS);

@@ -16,6 +16,7 @@
 #include "app/filespec.h"
 #include "app/summary.h"
 #include "core/screens.h"
+#include "core/version.h"
 #include "ffs/ffs_phases.h"
 #include "fms/fms_phases.h"
 #include "platform/text.h"
@@ -98,6 +99,7 @@ void run_phases(Run& run) {
     run.console.blank_lines(1);
     return;
   }
+  run.fms_format = run.settings.FMSFORMAT;
   for (size_t i = 0; i < fms_files.size(); ++i) {
     run.current_fms = fms_files[i];
     process_fms_file(run, i);
@@ -119,7 +121,7 @@ void end_run(Run& run) {
   console.write_line(elapsed);
   console.blank_lines(1);
   closing_animation(console);
-  run.log_always("+", "End KOBRIX version 3.0");
+  run.log_always("+", kEndLine);
   run.log_always("", "");
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);

@@ -6,7 +6,6 @@
 #include "archive/archive_bits.h"
 #include "archive/archive_member.h"
 #include "archive/archive_reader.h"
-#include "archive/memory_file.h"
 #include "archive/zip_header.h"
 
 namespace kobrix {
@@ -152,18 +151,6 @@ int ArchiveListing::read_member() {
   offset_ = data_end;
   finished_ = false;
   return kOk;
-}
-
-std::vector<std::string> list_archive_members(std::string_view bytes, ArchiveFormat format,
-                                              std::string_view pattern) {
-  std::vector<std::string> names;
-  ArchiveListing listing;
-  int result = listing.open(std::make_unique<MemoryFile>(std::string(bytes)), format, pattern);
-  while (result == kOk) {
-    names.push_back(listing.member_name());
-    result = listing.next();
-  }
-  return names;
 }
 
 }  // namespace kobrix

@@ -78,8 +78,4 @@ class ArchiveListing {
   bool finished_ = false;
 };
 
-// The names a listing with `pattern` yields for an archive given as bytes.
-std::vector<std::string> list_archive_members(std::string_view bytes, ArchiveFormat format,
-                                              std::string_view pattern);
-
 }  // namespace kobrix

@@ -7,6 +7,7 @@
 
 #include "platform/host_file_system.h"
 #include "testing/archive_encoders.h"
+#include "testing/archive_member_names.h"
 #include "testing/temp_directory.h"
 
 namespace kobrix {

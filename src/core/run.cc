@@ -1,13 +1,12 @@
 #include "core/run.h"
 
 #include "core/screens.h"
+#include "core/version.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
 namespace kobrix {
 namespace {
-
-constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 
 std::string describe_result(int code) {
   switch (code) {
@@ -204,10 +203,8 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
     }
     if (fs.exists(step.backup) != kOk) continue;
     log_detail("+", "Restoring " + step.file);
-    console.set_colour(kBrown);
-    console.write("Restoring ");
-    console.set_colour(kLightCyan);
-    console.write_line(step.file);
+    show_heading(console, "Restoring ", step.file);
+    console.write_line();
     int rc = fs.copy_file(step.backup, step.file);
     if (rc == kOk && fs.exists(step.file) == kOk) {
       fs.delete_file(step.backup);

@@ -75,6 +75,11 @@ class Run {
   // FMS hand-over.
   std::string current_fms;  // the FMSFILE entry being processed
   FmsNames fms;
+  // The layout of the FMS file in hand: empty for the date layout, else the
+  // header text of the top layout. It starts as FMSFORMAT; the first line of
+  // an old FMS file may replace it (fms/fms_format.h, apply_header_check()),
+  // and the next FMS file starts from what the last one left.
+  std::string fms_format;
   // What the FMS phases keep of the FFS work file from one FMS file to the
   // next (fms/work_index.h).
   std::shared_ptr<const WorkIndex> work_index;

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "core/version.h"
+#include "platform/text.h"
+
 namespace kobrix {
 namespace {
 
@@ -25,7 +28,7 @@ void move_word(Console& console, std::string_view word, int background, int star
 void show_banner_and_splash(Console& console) {
   console.clear_screen();
   console.set_colour(kLightCyan, kBlue);
-  console.write_line("KOBRIX v3.0 * TEVO FMS/FFS Manager");
+  console.write_line(kBannerLine);
   console.set_colour(kWhite, kBlack);
   console.blank_lines(1);
   // Two words cross the line: the first from column 70 to 1, the second from
@@ -57,6 +60,22 @@ void closing_animation(Console& console) {
 
 void abort_animation(Console& console) {
   move_word(console, " \xF0KOBRIX Aborted!\xF0 ", kRed, 59);
+}
+
+void show_heading(Console& console, std::string_view title, std::string_view object) {
+  console.set_colour(kBrown);
+  console.write(title);
+  console.set_colour(kLightCyan);
+  console.write(object);
+}
+
+void show_counter(Console& console, int64_t n) {
+  console.set_column(kCounterColumn);
+  console.write_number(n);
+}
+
+int after_counter(int64_t n) {
+  return kCounterColumn + 1 + static_cast<int>(number_to_text(n).size());
 }
 
 }  // namespace kobrix

@@ -1,6 +1,7 @@
 // The settings record: every setting of the configuration file, named after
-// its keyword, with its default. Filled once by the configuration reader;
-// afterwards only FMSFORMAT (per FMS file) and the name-record length change.
+// its keyword, with its default. Filled once by the configuration reader and
+// read-only afterwards: values derived from them are computed where they are
+// used, values that change during the run live in the run (core/run.h).
 #pragma once
 
 #include <cstddef>
@@ -68,10 +69,6 @@ struct Settings {
   std::string ZIPCOMMAND = "PKUNZIP";
   std::string ARCCOMMAND = "PKXARC";
   std::string PAKCOMMAND = "PKUNPAK";
-
-  // Name-record length: 18, 21 with MAKERFM, one more with CD-ROM drives
-  // (added at phase 3 of the run).
-  int name_record_length = 18;
 
   bool cdrom() const { return !CDROMDRIVE.empty(); }
   // Duplicate-log lines are written at level 1 and at 3 and above.

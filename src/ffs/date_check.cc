@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/run.h"
+#include "core/screens.h"
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -18,7 +19,6 @@ namespace {
 
 // The end of the date-added field: a shorter record carries no date.
 constexpr size_t kDateAddedEnd = kDateAddedOffset + kDateAddedWidth;
-constexpr int kCountColumn = 50;
 
 // The FILESPEC entry that a file of the previous index came from: the first
 // whose directory is the file's directory and whose mask takes its name. The
@@ -73,6 +73,125 @@ bool never_delete(const Run& run, const std::string& path) {
   return std::find(list.begin(), list.end(), path) != list.end();
 }
 
+// The date check of the previous index, record by record: files online
+// longer than their entry's offline days are moved; files whose move is
+// near are gathered for the bulletin.
+class DateCheck {
+ public:
+  explicit DateCheck(Run& run)
+      : run_(run),
+        settings_(run.settings),
+        console_(run.console),
+        directories_(read_backup_directories(run)),
+        today_(today(run)),
+        bulletin_days_(settings_.bulletin_name.empty()
+                           ? 0
+                           : static_cast<float>(text_to_number(settings_.bulletin_days))) {}
+
+  // "Date Checking ", the names and counter then following in yellow.
+  void show_title() {
+    run_.log_detail("+", "Date Checking Files");
+    show_heading(console_, "Date Checking ", {});
+    console_.set_colour(kYellow);
+    name_column_ = console_.column();
+  }
+
+  // Shows and judges records 1 to `count` of the name backup `names`.
+  void check_records(RecordFile& names, uint32_t count) {
+    std::string record;
+    for (uint32_t i = 1; i <= count; ++i) {
+      run_.poll();
+      if (!names.read(i, record)) break;
+      show_record(record, i);
+      judge(record);
+    }
+  }
+
+  // The moves that could not be completed, in white below the names.
+  void show_problems() {
+    if (problems_.empty()) return;
+    console_.blank_lines(1);
+    console_.set_colour(kWhite);
+    for (const std::string& problem : problems_) console_.write_line(problem);
+    console_.set_colour(kYellow);
+  }
+
+  // The bulletin of the files whose move is near, when there are any.
+  void make_bulletin() {
+    if (bulletin_.empty()) return;
+    console_.blank_lines(1);
+    run_.log_detail("+", "Creating Bulletin " + settings_.bulletin_name);
+    show_heading(console_, "Bulletin ", {});  // write_bulletin() names the file
+    write_bulletin(run_, bulletin_);
+  }
+
+ private:
+  static float today(Run& run) {
+    const DateTime now = run.clock.now();
+    return serial_day_number(now.year, now.month, now.day);
+  }
+
+  // The record's name and number, and a blank status after them.
+  void show_record(const std::string& record, uint32_t number) {
+    console_.set_column(name_column_);
+    console_.write(record.substr(kNameOffset, kNameWidth));
+    show_counter(console_, number);
+    const int status_column = console_.column();
+    console_.write(std::string(8, ' '));
+    console_.set_column(status_column);
+  }
+
+  // Moves the record's file when it is due and notes it for the bulletin
+  // when its move is near; a record whose file no FILESPEC entry with an
+  // offline path stands for is left alone.
+  void judge(const std::string& record) {
+    // A short last record carries no date: it cannot be judged.
+    if (record.size() < kDateAddedEnd) return;
+    const int64_t location =
+        round_half_even(text_to_number(record.substr(kLocationOffset, kLocationWidth)));
+    if (location < 1 || static_cast<size_t>(location) > directories_.size()) return;
+    const std::string& directory = directories_[location - 1];
+    const std::string name = record.substr(kNameOffset, kNameWidth);
+    const FileSpec* entry = offline_entry(settings_, directory, name);
+    if (entry == nullptr || entry->offline_path.empty()) return;
+
+    const float added = file_day(record);
+    const float days = static_cast<float>(text_to_number(entry->offline_days));
+    if (added + days < today_) move_file(directory, name, *entry);
+    if (bulletin_days_ > 0) {
+      const float left = days - (today_ - added);
+      if (left <= bulletin_days_ && bulletin_.size() < kMaxBulletinEntries) {
+        bulletin_.push_back({name, days_left_text(left)});
+      }
+    }
+  }
+
+  // "MOVING", then the move of `directory` + `name` to the entry's offline
+  // path; a move that fails is logged and kept for show_problems().
+  void move_file(const std::string& directory, const std::string& name, const FileSpec& entry) {
+    console_.set_colour(kBlinkWhite);
+    console_.write("MOVING");
+    console_.set_colour(kYellow);
+    run_.log_detail("#", "Moving Old File " + directory + strip_trailing(name, ' '));
+    if (!plain_file_name(name)) return;
+    std::string problem = move_old_file(run_, directory + name, entry.offline_path);
+    if (!problem.empty()) {
+      run_.log_always("!", problem);
+      problems_.push_back(std::move(problem));
+    }
+  }
+
+  Run& run_;
+  const Settings& settings_;
+  Console& console_;
+  const std::vector<std::string> directories_;  // of the location backup
+  const float today_;
+  const float bulletin_days_;  // 0: no bulletin
+  int name_column_ = 1;
+  std::vector<BulletinEntry> bulletin_;
+  std::vector<std::string> problems_;
+};
+
 }  // namespace
 
 float serial_day_number(float year, float month, float day) {
@@ -88,9 +207,9 @@ std::string days_left_text(float days) {
   }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.7g", std::fabs(static_cast<double>(days)));
-  std::string digits = buffer;
-  if (digits.starts_with("0.")) digits.erase(0, 1);
-  return (days < 0 ? "-" : " ") + digits;
+  std::string text = buffer;
+  if (text.starts_with("0.")) text.erase(0, 1);
+  return (days < 0 ? "-" : " ") + text;
 }
 
 std::string move_old_file(Run& run, std::string_view source_path, std::string_view directory) {
@@ -115,91 +234,18 @@ void date_check_phase(Run& run) {
   if (!settings.MAKERFM || !settings.offline_flag || run.fs.exists(run.ffs.name_backup) != kOk) {
     return;
   }
-  Console& console = run.console;
-  const size_t record_length = static_cast<size_t>(settings.name_record_length);
-
   RecordFile names;
-  const uint32_t count =
-      names.open(run.fs, run.ffs.name_backup, OpenMode::kRead, record_length) == kOk ? names.count()
-                                                                                     : 0;
-  const std::vector<std::string> directories = read_backup_directories(run);
-
-  const DateTime now = run.clock.now();
-  const float today = serial_day_number(now.year, now.month, now.day);
-  const float bulletin_days = settings.bulletin_name.empty()
-                                  ? 0
-                                  : static_cast<float>(text_to_number(settings.bulletin_days));
-  std::vector<BulletinEntry> bulletin;
-  std::vector<std::string> problems;
-
-  run.log_detail("+", "Date Checking Files");
-  console.set_colour(kBrown);
-  console.write("Date Checking ");
-  console.set_colour(kYellow);
-  const int name_column = console.column();
-
-  std::string record;
-  for (uint32_t i = 1; i <= count; ++i) {
-    run.poll();
-    if (!names.read(i, record)) break;
-    console.set_column(name_column);
-    console.write(record.substr(kNameOffset, kNameWidth));
-    console.set_column(kCountColumn);
-    console.write_number(i);
-    const int status_column = console.column();
-    console.write(std::string(8, ' '));
-    console.set_column(status_column);
-
-    // A short last record carries no date: it cannot be judged.
-    if (record.size() < kDateAddedEnd) continue;
-    const int64_t location =
-        round_half_even(text_to_number(record.substr(kLocationOffset, kLocationWidth)));
-    if (location < 1 || static_cast<size_t>(location) > directories.size()) continue;
-    const std::string name = record.substr(kNameOffset, kNameWidth);
-    const FileSpec* found = offline_entry(settings, directories[location - 1], name);
-    if (found == nullptr || found->offline_path.empty()) continue;
-    const FileSpec& entry = *found;
-
-    const float added = file_day(record);
-    const float days = static_cast<float>(text_to_number(entry.offline_days));
-    if (added + days < today) {
-      console.set_colour(kBlinkWhite);
-      console.write("MOVING");
-      console.set_colour(kYellow);
-      const std::string& directory = directories[location - 1];
-      run.log_detail("#", "Moving Old File " + directory + strip_trailing(name, ' '));
-      if (plain_file_name(name)) {
-        std::string problem = move_old_file(run, directory + name, entry.offline_path);
-        if (!problem.empty()) {
-          run.log_always("!", problem);
-          problems.push_back(std::move(problem));
-        }
-      }
-    }
-    if (bulletin_days > 0) {
-      const float left = days - (today - added);
-      if (left <= bulletin_days && bulletin.size() < kMaxBulletinEntries) {
-        bulletin.push_back({name, days_left_text(left)});
-      }
-    }
-  }
+  const uint32_t count = names.open(run.fs, run.ffs.name_backup, OpenMode::kRead,
+                                    record_layout(settings).name_length) == kOk
+                             ? names.count()
+                             : 0;
+  DateCheck check(run);
+  check.show_title();
+  check.check_records(names, count);
   names.close();
-
-  if (!problems.empty()) {
-    console.blank_lines(1);
-    console.set_colour(kWhite);
-    for (const std::string& problem : problems) console.write_line(problem);
-    console.set_colour(kYellow);
-  }
-  if (!bulletin.empty()) {
-    console.blank_lines(1);
-    run.log_detail("+", "Creating Bulletin " + settings.bulletin_name);
-    console.set_colour(kBrown);
-    console.write("Bulletin ");
-    console.set_colour(kLightCyan);
-    write_bulletin(run, bulletin);
-  }
-  console.blank_lines(1);
+  check.show_problems();
+  check.make_bulletin();
+  run.console.blank_lines(1);
 }
 
 }  // namespace kobrix

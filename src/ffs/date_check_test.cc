@@ -81,7 +81,6 @@ class DateCheckTest : public testing::Test {
     s.MAKERFM = true;
     s.offline_flag = true;
     s.LOGLEVEL = 2;
-    s.name_record_length = 21;
     s.FILESPEC = {{"C:\\FILES\\*.*", "C:\\OLD\\", "30"}, {"C:\\KEEP\\*.*", "", ""}};
     run_.ffs.name_backup = kNameBackup;
     run_.ffs.location_backup = kLocationBackup;

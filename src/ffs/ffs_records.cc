@@ -8,9 +8,9 @@ namespace kobrix {
 
 RecordLayout record_layout(const Settings& settings) {
   RecordLayout layout;
-  layout.name_length = static_cast<size_t>(settings.name_record_length);
   layout.rfm = settings.MAKERFM;
   layout.cdrom = settings.cdrom();
+  layout.name_length = (layout.rfm ? 21 : 18) + (layout.cdrom ? 1 : 0);
   return layout;
 }
 

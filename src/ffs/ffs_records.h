@@ -60,7 +60,8 @@ struct RecordLayout {
   size_t fms_number_offset() const { return work_cdrom_offset() + (cdrom ? 1 : 0); }
 };
 
-// The layout the settings give (name_record_length, MAKERFM, CDROMDRIVE).
+// The layout the settings give: name records of 18 bytes, 21 with MAKERFM,
+// one more with CD-ROM drives (CDROMDRIVE).
 RecordLayout record_layout(const Settings& settings);
 
 // "   7": the location number right-aligned in 4 columns.

@@ -22,7 +22,11 @@ TEST(FfsRecords, LayoutsOfTheFourConfigurations) {
        "README.TXT     7.$\"1234     01/03/95T001\r\n"},
   };
   for (const Case& c : cases) {
-    RecordLayout layout{c.length, c.rfm, c.cdrom};
+    Settings settings;
+    settings.MAKERFM = c.rfm;
+    if (c.cdrom) settings.CDROMDRIVE = {"E"};
+    RecordLayout layout = record_layout(settings);
+    EXPECT_EQ(layout.name_length, c.length);
     std::string name = make_name_record(layout, "readme.txt", 7, kMay3rd1994, 'T');
     EXPECT_EQ(name, c.name_record);
     std::string work = make_work_record(layout, name, "1234", "01/03/95", 'T');

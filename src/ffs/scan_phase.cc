@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/screens.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
 #include "ffs/file_list.h"
@@ -22,7 +23,6 @@ constexpr std::string_view kFilesFound = "Files Found";
 constexpr std::string_view kNoFiles = "No Files to Process!";
 constexpr std::string_view kTooManyDirectories = "Too Many Directories!";
 constexpr size_t kShownEntryWidth = 28;
-constexpr int kCounterColumn = 50;
 constexpr std::string_view kBlankSize = "         ";
 constexpr std::string_view kBlankDate = "        ";
 
@@ -92,10 +92,7 @@ void Scanner::close() {
 }
 
 void Scanner::start_entry(std::string_view label, const std::string& entry) {
-  console_.set_colour(kBrown);
-  console_.write(label);
-  console_.set_colour(kLightCyan);
-  console_.write(std::string_view(entry).substr(0, kShownEntryWidth));
+  show_heading(console_, label, std::string_view(entry).substr(0, kShownEntryWidth));
   console_.set_colour(kYellow);
   counter_ = 0;
   counter_column_ = entry.size() < 30 ? kCounterColumn : console_.column() + 1;

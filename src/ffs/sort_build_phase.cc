@@ -1,5 +1,6 @@
 // Sorting the work file, rebuilding the name file from it, and the
 // duplicates: files of one name found in more than one place.
+#include "core/screens.h"
 #include "ffs/duplicates.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -18,23 +19,16 @@ constexpr std::string_view kMoving = "MOVING ";
 constexpr std::string_view kDeleting = "DELETING ";
 constexpr std::string_view kTotalFiles = "Total Files";
 constexpr std::string_view kTotalDuplicates = " Total Duplicates";
-constexpr int kCounterColumn = 50;
 constexpr int kDuplicateWordColumn = 56;
 constexpr size_t kClearWidth = 18;
-
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
 
 void sort_files(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;
   run.log_detail("+", std::string(kSorting) + settings.NAMEFILE);
-  console.set_colour(kBrown);
   console.blank_lines(1);
-  console.write(kSorting);
-  console.set_colour(kLightCyan);
-  console.write_line(settings.NAMEFILE);
+  show_heading(console, kSorting, settings.NAMEFILE);
+  console.write_line();
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);
 
@@ -78,8 +72,7 @@ class Builder {
 };
 
 void Builder::take(const std::string& work_record) {
-  console_.set_column(kCounterColumn);
-  console_.write_number(next_record_);
+  show_counter(console_, next_record_);
   int column = console_.column();
   console_.write(std::string(kClearWidth, ' '));
   console_.set_column(column);
@@ -121,8 +114,7 @@ void Builder::totals() {
   if (duplicates_ > 0) {
     run_.log_detail(":", digits(duplicates_) + std::string(kTotalDuplicates));
     console_.set_colour(kYellow);
-    console_.set_column(kCounterColumn);
-    console_.write_number(duplicates_);
+    show_counter(console_, duplicates_);
     console_.set_colour(kWhite);
     console_.set_column(kDuplicateWordColumn);
     console_.write("Duplicate");
@@ -141,11 +133,8 @@ void Builder::build() {
              "Opening " + run_.ffs.work_file);
 
   run_.log_detail("+", std::string(kBuilding) + name_file);
-  console_.set_colour(kBrown);
   console_.blank_lines(1);
-  console_.write(kBuilding);
-  console_.set_colour(kLightCyan);
-  console_.write(name_file);
+  show_heading(console_, kBuilding, name_file);
   console_.set_colour(kYellow);
 
   // A sorter that failed (a full disk) leaves the work file unsorted or

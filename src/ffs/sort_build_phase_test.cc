@@ -99,7 +99,6 @@ TEST(SortBuildPhase, SortsThroughTheCommandRunner) {
   board.add_spec("C:\\F\\*.*");
   Settings& settings = board.run().settings;
   settings.MAKERFM = true;
-  settings.name_record_length = 21;
   settings.ALPHASORT = "/1:12";
   board.run_index();
   EXPECT_EQ(board.runner.lines,

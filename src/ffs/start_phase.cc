@@ -1,4 +1,4 @@
-// The start of the FFS phase: backups, write mode, record length, and the
+// The start of the FFS phase: backups, write mode, and the
 // opening of the index files.
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -52,7 +52,7 @@ void load_locations(Run& run) {
 }  // namespace
 
 void start_ffs_phase(Run& run) {
-  Settings& settings = run.settings;
+  const Settings& settings = run.settings;
   run.console.blank_lines(1);
   run.ffs = ffs_file_names(settings);
   FileSystem& fs = run.fs;
@@ -76,8 +76,6 @@ void start_ffs_phase(Run& run) {
   } else {
     load_locations(run);
   }
-
-  if (settings.cdrom()) settings.name_record_length += 1;
 }
 
 void open_index_files(Run& run) {

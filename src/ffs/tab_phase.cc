@@ -1,5 +1,6 @@
 // The tab file, then, in RFM style, the re-indexing that carries each file's
 // date-added field over from the previous name file.
+#include "core/screens.h"
 #include "ffs/backup_index.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -14,20 +15,12 @@ constexpr std::string_view kCreating = "Creating ";
 constexpr std::string_view kFilesProcessed = "Files Processed";
 constexpr std::string_view kReIndexing = "ReIndexing ";
 constexpr std::string_view kFilesReIndexed = "Files ReIndexed";
-constexpr int kCounterColumn = 50;
-
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
 
 void make_tab_file(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;
   run.log_detail("+", std::string(kCreating) + settings.TABFILE);
-  console.set_colour(kBrown);
-  console.write(kCreating);
-  console.set_colour(kLightCyan);
-  console.write(settings.TABFILE);
+  show_heading(console, kCreating, settings.TABFILE);
 
   TabSlots slots{};
   uint32_t lines = 0;
@@ -36,8 +29,8 @@ void make_tab_file(Run& run) {
   // Record by record: the name file's lines, also where a date-added byte
   // happens to be a line end.
   RecordFile names;
-  if (names.open(run.fs, settings.NAMEFILE, OpenMode::kRead,
-                 static_cast<size_t>(settings.name_record_length)) == kOk) {
+  if (names.open(run.fs, settings.NAMEFILE, OpenMode::kRead, record_layout(settings).name_length) ==
+      kOk) {
     uint32_t count = names.count();
     std::string record;
     while (lines < count && names.read(lines + 1, record)) {
@@ -68,13 +61,10 @@ void reindex_names(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;
   run.log_detail("+", std::string(kReIndexing) + settings.NAMEFILE);
-  console.set_colour(kBrown);
   console.blank_lines(1);
-  console.write(kReIndexing);
-  console.set_colour(kLightCyan);
-  console.write(settings.NAMEFILE);
+  show_heading(console, kReIndexing, settings.NAMEFILE);
 
-  size_t length = static_cast<size_t>(settings.name_record_length);
+  size_t length = record_layout(settings).name_length;
   RecordFile names, backup;
   run.check(names.open(run.fs, settings.NAMEFILE, OpenMode::kReadWrite, length),
             "Opening " + settings.NAMEFILE);
@@ -98,8 +88,7 @@ void reindex_names(Run& run) {
   uint32_t search_start = 1;
   for (uint32_t i = 1; i <= name_count; ++i) {
     run.poll();
-    console.set_column(kCounterColumn);
-    console.write_number(i);
+    show_counter(console, i);
     if (!names.read(i, record) || record.size() < kDateAddedOffset + kDateAddedWidth) continue;
     BackupIndex::Match match = index.find(record, search_start);
     if (match.number == 0) continue;

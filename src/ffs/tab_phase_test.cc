@@ -35,7 +35,6 @@ TEST(TabPhase, NoTabFileNoTabAndNoReindexing) {
   board.add_spec("C:\\F\\*.*");
   board.run().settings.TABFILE = "";
   board.run().settings.MAKERFM = true;
-  board.run().settings.name_record_length = 21;
   board.run_index();
   EXPECT_TRUE(board.run().tab_record.empty());
   for (const std::string& line : board.log_messages()) {
@@ -52,7 +51,6 @@ TEST(TabPhase, ReindexingKeepsTheDateEachFileFirstEntered) {
   board.fs.add_file("C:\\F\\B.ZIP", "b");
   board.add_spec("C:\\F\\*.*");
   board.run().settings.MAKERFM = true;
-  board.run().settings.name_record_length = 21;
   board.run_index();
   EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"),
             (Lines{"A.ZIP          1.$\"", "B.ZIP          1.$\""}));

@@ -8,6 +8,8 @@
 
 #include "archive/gif_info.h"
 #include "core/run.h"
+#include "core/screens.h"
+#include "core/version.h"
 #include "ffs/ffs_records.h"
 #include "fms/archive_prefetch.h"
 #include "fms/archive_prober.h"
@@ -26,18 +28,12 @@ constexpr std::string_view kAnalyzingFiles = "Analyzing Files";
 constexpr std::string_view kFile = "FILE";
 constexpr std::string_view kFilesAnalyzed = "Files Analyzed";
 constexpr std::string_view kFilesExtended = " Files Extended";
-constexpr std::string_view kEndLine = "End KOBRIX version 3.0";
 constexpr std::string_view kGifMark = "GIF";
-constexpr int kCountColumn = 50;
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
 constexpr uint32_t kMaxExtRecord = 999999;
 // Lines read ahead of the entry in hand while archives are listed ahead.
 constexpr size_t kReadAhead = 512;
-
-std::string digits(int64_t n) {
-  return trim(number_to_text(n));
-}
 
 std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
@@ -221,7 +217,7 @@ class Analysis {
         length_(static_cast<size_t>(std::max(file.line_length, 0))),
         widths_(widths_for_line_length(run.settings, file.line_length)),
         wrap_(wrap_width(static_cast<int>(widths_.description))),
-        top_layout_(!run.settings.FMSFORMAT.empty()),
+        top_layout_(!run.fms_format.empty()),
         planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description),
         scratch_(run.fs) {}
 
@@ -252,7 +248,7 @@ class Analysis {
   void mark(std::string_view text);
 
   Run& run_;
-  Settings& settings_;
+  const Settings& settings_;
   Console& console_;
   FmsFile& file_;
   const size_t length_;  // L
@@ -337,11 +333,8 @@ void Analysis::run() {
 
 void Analysis::show_title() {
   run_.log_detail("+", kAnalyzingFiles);
-  console_.set_colour(kBrown);
   console_.blank_lines(1);
-  console_.write(kAnalyzing);
-  console_.set_colour(kLightCyan);
-  console_.write(kFile);
+  show_heading(console_, kAnalyzing, kFile);
   console_.set_colour(kYellow);
   name_column_ = console_.column() + 1;
 }
@@ -368,8 +361,7 @@ void Analysis::close_files() {
 void Analysis::show_entry(const Entry& entry) {
   console_.set_column(name_column_);
   console_.write(std::string_view(entry.line).substr(0, std::min(kShownName, entry.line.size())));
-  console_.set_column(kCountColumn);
-  console_.write_number(entry.number);
+  show_counter(console_, entry.number);
 }
 
 void Analysis::take_main_line(std::string line, bool first) {
@@ -521,8 +513,7 @@ void Analysis::show_totals() {
   if (extended_ > 0) {
     run_.log_detail(":", digits(extended_) + std::string(kFilesExtended));
     console_.set_colour(kYellow);
-    console_.set_column(kCountColumn);
-    console_.write_number(extended_);
+    show_counter(console_, extended_);
     console_.set_colour(kWhite);
     console_.set_column(column);
     console_.write_line(kFilesExtended.substr(1));

@@ -246,7 +246,7 @@ TEST_P(AnalysisTest, FirstLine) {
   };
   for (const Case& c : cases) {
     Board b(GetParam());
-    b.run.settings.FMSFORMAT = c.format;
+    b.run.fms_format = c.format;
     b.backup(c.backup);
     b.analyse();
     EXPECT_EQ(b.srt(), c.srt) << c.what;
@@ -256,7 +256,7 @@ TEST_P(AnalysisTest, FirstLine) {
 
 TEST_P(AnalysisTest, TopLayoutAttachesTheLinesBelowAMainLineInReadingOrder) {
   Board b(GetParam());
-  b.run.settings.FMSFORMAT = "\\FMS TOP NOSORT";
+  b.run.fms_format = "\\FMS TOP NOSORT";
   const std::string a = main_line("A.ZIP", "A"), bb = main_line("B.ZIP", "B"),
                     c = main_line("C.ZIP", "C");
   b.backup({fit("\\FMS TOP NOSORT", 82), a, ext_line("a1"), ext_line("a2"), bb, c, ext_line("c1")});
@@ -602,7 +602,7 @@ TEST_P(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
     b.run.settings.fileid_set = true;
     b.run.settings.FILEID = "FILE_ID.DIZ";
     b.run.settings.KEEPEXTENDED = random() % 4 == 0;
-    b.run.settings.FMSFORMAT = random() % 3 == 0 ? "\\FMS TOP" : "";
+    b.run.fms_format = random() % 3 == 0 ? "\\FMS TOP" : "";
     b.run.settings.FMSEXTRA = int(random() % 3) * 3 - 1;
     b.run.settings.FMSCATLEN = int(random() % 4);
     int length = lengths[random() % std::size(lengths)];

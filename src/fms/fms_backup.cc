@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/screens.h"
 #include "fms/fms_format.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -25,10 +26,8 @@ int64_t file_size(FileSystem& fs, std::string_view name) {
 void show_backing_up(Run& run, const std::string& name) {
   run.log_detail("+", std::string(kBackingUp) + name);
   run.console.blank_lines(1);
-  run.console.set_colour(kBrown);
-  run.console.write(kBackingUp);
-  run.console.set_colour(kLightCyan);
-  run.console.write_line(name);
+  show_heading(run.console, kBackingUp, name);
+  run.console.write_line();
 }
 
 // Copies `name` to `backup` and deletes it once the copy is complete. A file
@@ -84,7 +83,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
     if (reader.ok() && reader.next(first)) {
       file.has_old = true;
       file.line_length = static_cast<int>(first.size());
-      apply_header_check(first, run.settings.FMSFORMAT);
+      apply_header_check(first, run.fms_format);
       // Carried over also with " TOP " or " NOSORT": without it the next run
       // would read the new file in the other layout.
       if (is_header_line(first)) file.header = first;

@@ -31,7 +31,7 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
   };
   for (const auto& c : cases) {
     FmsFixture f;
-    f.run.settings.FMSFORMAT = c.configured_format;
+    f.run.fms_format = c.configured_format;
     f.run.settings.FMSALPHA = "C:\\BBS\\ALPHA.TXT";
     f.fs.add_file("C:\\BBS\\ALPHA.TXT", "listing");
     if (c.contents != "-") f.fs.add_file("C:\\BBS\\DIR1.DIR", c.contents);
@@ -43,7 +43,7 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
     EXPECT_EQ(file.description_width, c.line_length - 36) << c.name;
     EXPECT_EQ(file.width_difference, c.line_length - 82) << c.name;
     EXPECT_EQ(file.header, c.header) << c.name;
-    EXPECT_EQ(f.run.settings.FMSFORMAT, c.format) << c.name;
+    EXPECT_EQ(f.run.fms_format, c.format) << c.name;
     EXPECT_EQ(f.run.fms.srt, c.has_old ? "C:\\BBS\\DIR1.SRT" : "") << c.name;
     EXPECT_FALSE(f.fs.has_file("C:\\BBS\\DIR1.DIR")) << c.name;
     if (c.contents != "-") {
@@ -54,6 +54,22 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
     EXPECT_EQ(f.run.current_fms, "C:\\BBS\\DIR1.DIR");
     EXPECT_EQ(f.run.fms.backup, "C:\\BBS\\DIR1.BAK");
   }
+}
+
+// The layout one FMS file's header gives stays for the next file, unless
+// that file's own first line replaces it.
+TEST_F(FmsBackupTest, TheLayoutOfOneFmsFileCarriesOverToTheNext) {
+  run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\DIR3.DIR"};
+  fs.add_file("C:\\BBS\\DIR1.DIR", "\\FMS TOP \r\n");
+  fs.add_file("C:\\BBS\\DIR2.DIR", fit("A.ZIP", 82) + "\r\n");
+  fs.add_file("C:\\BBS\\DIR3.DIR", "\\FMS\r\n");
+  FmsFile file;
+  back_up_fms_file(run, 1, file);
+  back_up_fms_file(run, 2, file);
+  EXPECT_EQ(run.fms_format, "\\FMS TOP ");
+  back_up_fms_file(run, 3, file);
+  EXPECT_EQ(run.fms_format, "");
+  EXPECT_EQ(run.settings.FMSFORMAT, "");  // as configured
 }
 
 TEST_F(FmsBackupTest, KeepsTheFileWhenItsBackupCannotBeMade) {

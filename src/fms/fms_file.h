@@ -25,7 +25,7 @@ struct FmsFile {
 // Reads the backup of `file` line by line and writes the .SRT copy and the
 // .EXT file (run.fms names them; layouts in fms/fms_records.h), improving
 // descriptions on the way. Called only when file.has_old; L, D, the header
-// and FMSFORMAT are already set from the first line. Shows its own title
+// and the run's FMS layout are already set from the first line. Shows its own title
 // ("Analyzing FILE", log "+ Analyzing Files") first. A line of the wrong
 // length stops the run.
 void analyse_fms_file(Run& run, FmsFile& file);

@@ -1,7 +1,6 @@
 #include "fms/fms_format.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/run.h"
 #include "platform/text.h"
@@ -55,12 +54,6 @@ void apply_header_check(std::string_view first_line, std::string& fms_format) {
       first_line.find(" NOSORT") != std::string_view::npos) {
     fms_format = std::string(first_line);
   }
-}
-
-std::string fms_number_text(size_t number) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%03zu", number);
-  return buf;
 }
 
 bool same_file(FileSystem& fs, std::string_view a, std::string_view b) {

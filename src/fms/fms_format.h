@@ -48,12 +48,9 @@ FmsWidths configured_widths(const Settings& s);
 int new_line_length(const Settings& s);
 
 // The header check of an old file's first line: a line beginning "\FMS" sets
-// FMSFORMAT empty; a line holding " TOP " or " NOSORT" sets it to the line.
-// Other lines leave it as it is.
+// the layout `fms_format` empty (date layout); a line holding " TOP " or
+// " NOSORT" sets it to the line. Other lines leave it as it is.
 void apply_header_check(std::string_view first_line, std::string& fms_format);
-
-// The FMS-file number as three digits: 1 gives "001".
-std::string fms_number_text(size_t number);
 
 // Whether two DOS names name the same file (equal without regard to case, or
 // the same host path).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ffs/ffs_records.h"
 #include "fms/fms_dates.h"
 #include "fms/fms_records.h"
 #include "platform/text.h"
@@ -47,9 +48,9 @@ TEST(FmsFormatTest, WidthsAndNumbers) {
   s.FMSCATLEN = 2;
   EXPECT_EQ(widths_for_line_length(s, 90).description, 50u);
   EXPECT_EQ(widths_for_line_length(s, 20).description, 0u);  // too short a line
-  EXPECT_EQ(fms_number_text(1), "001");
-  EXPECT_EQ(fms_number_text(42), "042");
-  EXPECT_EQ(fms_number_text(255), "255");
+  EXPECT_EQ(zero_padded(1, kFmsNumberWidth), "001");         // the FMS-file number field
+  EXPECT_EQ(zero_padded(42, kFmsNumberWidth), "042");
+  EXPECT_EQ(zero_padded(255, kFmsNumberWidth), "255");
 }
 
 TEST(FmsFormatTest, RecutBetweenWidths) {

@@ -41,7 +41,7 @@ void process_fms_file(Run& run, size_t index) {
     sort_by_name(run, file);
   }
   process_files(run, file);
-  if (run.settings.FMSFORMAT.empty()) sort_by_date(run, file);
+  if (run.fms_format.empty()) sort_by_date(run, file);
   write_fms_file(run, file);
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/screens.h"
+
 namespace kobrix {
 
 namespace {
@@ -10,10 +12,8 @@ namespace {
 void heading(Run& run, std::string_view title, const std::string& fms_name) {
   run.log_detail("+", std::string(title) + fms_name);
   run.console.blank_lines(1);
-  run.console.set_colour(kBrown);
-  run.console.write(title);
-  run.console.set_colour(kLightCyan);
-  run.console.write_line(fms_name);
+  show_heading(run.console, title, fms_name);
+  run.console.write_line();
   run.console.set_colour(kLightGrey, kBlack);
   run.console.blank_lines(1);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/screens.h"
 #include "ffs/ffs_records.h"
 #include "fms/alpha_listing.h"
 #include "fms/fms_dates.h"
@@ -174,10 +175,7 @@ void Merge::run() {
   Console& con = run_.console;
   run_.log_detail("+", "Processing Files");
   con.blank_lines(1);
-  con.set_colour(kBrown);
-  con.write(kProcessing);
-  con.set_colour(kLightCyan);
-  con.write("FILE");
+  show_heading(con, kProcessing, "FILE");
   con.set_colour(kYellow);
   int name_column = con.column() + 1;
 
@@ -213,7 +211,7 @@ void Merge::run() {
     Entry entry = entry_from(work);
     con.set_column(name_column);
     con.write(entry.name);  // the name cut or padded to its field
-    con.set_column(50);
+    con.set_column(kCounterColumn);
     con.write(number_to_text(processed));
 
     if (!has_srt_) {
@@ -238,10 +236,9 @@ void Merge::run() {
   run_.check(merged_.close(), "Writing " + run_.fms.wrk);
   listing_.close();
 
-  std::string digits = std::to_string(processed);
-  run_.log_detail(":", digits + " Files Processed");
+  run_.log_detail(":", digits(processed) + " Files Processed");
   con.set_colour(kWhite);
-  con.set_column(51 + static_cast<int>(number_to_text(processed).size()));
+  con.set_column(after_counter(processed));
   con.write_line("Files Processed");
 }
 

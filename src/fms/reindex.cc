@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screens.h"
 #include "ffs/ffs_records.h"
 #include "fms/fms_format.h"
 #include "fms/fms_phases.h"
@@ -19,11 +20,8 @@ void reindex_directories_phase(Run& run) {
 
   Console& con = run.console;
   run.log_detail("+", "ReIndexing " + s.NAMEFILE);
-  con.set_colour(kBrown);
   con.blank_lines(1);
-  con.write("ReIndexing ");
-  con.set_colour(kLightCyan);
-  con.write(s.NAMEFILE);
+  show_heading(con, "ReIndexing ", s.NAMEFILE);
   con.set_colour(kYellow);
 
   RecordLayout layout = record_layout(s);
@@ -49,8 +47,7 @@ void reindex_directories_phase(Run& run) {
       if (!lines.next(line)) break;
       if (line_kind(line) != LineKind::kMain) continue;
       ++processed;
-      con.set_column(50);
-      con.write_number(processed);
+      show_counter(con, processed);
       uint32_t r = name_search(names, line, NameSearch::kReindexing, run.tab_record, poll);
       if (r != 0 && r <= work_count) numbers[r] = i;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/screens.h"
 #include "ffs/ffs_records.h"
 #include "fms/fms_format.h"
 #include "fms/fms_phases.h"
@@ -25,11 +26,9 @@ void re_sort(Run& run) {
   const Settings& s = run.settings;
   Console& con = run.console;
   run.log_detail("+", "Re-Sorting " + s.NAMEFILE);
-  con.set_colour(kBrown);
   con.blank_lines(1);
-  con.write("Re-Sorting ");
-  con.set_colour(kLightCyan);
-  con.write_line(s.NAMEFILE);
+  show_heading(con, "Re-Sorting ", s.NAMEFILE);
+  con.write_line();
   con.set_colour(kLightGrey, kBlack);
   con.blank_lines(1);
   run.run_sorter(run.ffs.work_file, s.ALPHASORT);
@@ -60,11 +59,8 @@ void verify_phase(Run& run) {
 
   Console& con = run.console;
   run.log_detail("+", "Verifying Files");
-  con.set_colour(kBrown);
   con.blank_lines(1);
-  con.write("Verifying ");
-  con.set_colour(kLightCyan);
-  con.write("FILE");
+  show_heading(con, "Verifying ", "FILE");
   con.set_colour(kYellow);
   int name_column = con.column() + 1;
 
@@ -83,13 +79,13 @@ void verify_phase(Run& run) {
     con.write(name);
     if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0) {
       ++verified;
-      con.set_column(50);
-      con.write_number(verified);
+      show_counter(con, verified);
       con.write(std::string(7, ' '));
     } else {
       run.log_detail("!", strip_trailing(name, ' ') + " Missing");
       ++missing;
-      con.set_column(50 + static_cast<int>(number_to_text(verified).size()));
+      // " MISSING" begins on the blank after the count.
+      con.set_column(after_counter(verified) - 1);
       con.set_colour(kBlinkWhite);
       con.write(" MISSING");
       con.set_colour(kYellow, kBlack);
@@ -103,15 +99,14 @@ void verify_phase(Run& run) {
 
   run.log_detail(":", std::to_string(verified) + " Files Verified");
   con.set_colour(kWhite);
-  con.set_column(51 + static_cast<int>(number_to_text(verified).size()));
+  con.set_column(after_counter(verified));
   con.write_line("Files Verified");
   if (missing > 0) {
     run.log_detail("!", std::to_string(missing) + " Files Missing");
     con.set_colour(kYellow);
-    con.set_column(50);
-    con.write_number(missing);
+    show_counter(con, missing);
     con.set_colour(kWhite);
-    con.set_column(51 + static_cast<int>(number_to_text(missing).size()));
+    con.set_column(after_counter(missing));
     con.write_line("Files Missing");
     re_sort(run);
   }

@@ -41,9 +41,8 @@ class WorkIndex {
   std::string_view record(uint32_t n) const;
   // The names (the first 12 characters of every record).
   const NameTable& names() const { return names_; }
-  // The number its FMS-number field reads as (0 when it has none).
-  uint32_t fms_number(uint32_t n) const { return n >= 1 && n <= count() ? numbers_[n - 1] : 0; }
-  // The records whose FMS-file number is `number`, in record order.
+  // The records whose FMS-number field reads as `number` (0 when it has
+  // none), in record order.
   std::span<const uint32_t> records_of(uint32_t number) const;
 
  private:

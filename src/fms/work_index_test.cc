@@ -8,6 +8,14 @@
 namespace kobrix {
 namespace {
 
+using Records = std::vector<uint32_t>;
+
+// The records of FMS file `number`, in a vector.
+Records records_of(const WorkIndex& index, uint32_t number) {
+  std::span<const uint32_t> records = index.records_of(number);
+  return Records(records.begin(), records.end());
+}
+
 class WorkIndexTest : public ::testing::Test, public FmsFixture {
  protected:
   std::shared_ptr<const WorkIndex> index() {
@@ -27,8 +35,8 @@ TEST_F(WorkIndexTest, KeptWhileTheWorkFileIsUnchangedAndReadAnewWhenItChanges) {
   EXPECT_EQ(first->record(2), b);
   EXPECT_EQ(first->record(3), "");
   EXPECT_EQ(first->names().name(2), "B.ZIP       ");
-  EXPECT_EQ(first->fms_number(1), 1u);
-  EXPECT_EQ(first->fms_number(2), 2u);
+  EXPECT_EQ(records_of(*first, 1), Records{1});
+  EXPECT_EQ(records_of(*first, 2), Records{2});
   EXPECT_EQ(index().get(), first.get());
 
   // Written by the run (one byte changed, the length the same): read anew.
@@ -37,21 +45,21 @@ TEST_F(WorkIndexTest, KeptWhileTheWorkFileIsUnchangedAndReadAnewWhenItChanges) {
   ++run.work_file_version;
   auto changed = index();
   EXPECT_NE(changed.get(), first.get());
-  EXPECT_EQ(changed->fms_number(2), 3u);
+  EXPECT_EQ(records_of(*changed, 3), Records{2});
 
   // Replaced by another file of the same length (as a command would): read anew.
   fs.add_file("C:\\BBS\\NEW.WRK", a + b);
   ASSERT_EQ(fs.rename_file("C:\\BBS\\NEW.WRK", run.ffs.work_file), kOk);
   auto replaced = index();
   EXPECT_NE(replaced.get(), changed.get());
-  EXPECT_EQ(replaced->fms_number(2), 2u);
+  EXPECT_EQ(records_of(*replaced, 2), Records{2});
 
   // A trailing partial record counts, short.
   fs.add_file(run.ffs.work_file, a + b + "X");
   auto longer = index();
   ASSERT_EQ(longer->count(), 3u);
   EXPECT_EQ(longer->record(3), "X");
-  EXPECT_EQ(longer->fms_number(3), 0u);
+  EXPECT_EQ(records_of(*longer, 0), Records{3});
 }
 
 TEST_F(WorkIndexTest, AFileThatIsNotOpenListsNothingAndLeavesTheKeptIndex) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screens.h"
 #include "fms/fms_format.h"
 #include "fms/fms_records.h"
 #include "fms/name_search.h"
@@ -50,10 +51,7 @@ void Writer::write(std::string_view line, LineKind kind) {
 // Shows `title` "FILE" and returns the name column.
 int Writer::start_names(std::string_view title) {
   Console& con = run_.console;
-  con.set_colour(kBrown);
-  con.write(title);
-  con.set_colour(kLightCyan);
-  con.write("FILE");
+  show_heading(con, title, "FILE");
   con.set_colour(kYellow);
   return con.column() + 1;
 }
@@ -61,7 +59,7 @@ int Writer::start_names(std::string_view title) {
 void Writer::finish_count(uint32_t n, std::string_view label) {
   run_.log_detail(":", std::to_string(n) + " " + std::string(label));
   run_.console.set_colour(kWhite);
-  run_.console.set_column(51 + static_cast<int>(number_to_text(n).size()));
+  run_.console.set_column(after_counter(n));
   run_.console.write_line(label);
 }
 
@@ -81,15 +79,13 @@ std::vector<std::string> Writer::extended_lines(uint32_t head) {
 void Writer::extending(uint32_t count) {
   Console& con = run_.console;
   run_.log_detail("+", "Extending Files");
-  con.set_colour(kBrown);
-  con.write("Extending ");
-  con.set_colour(kLightCyan);
-  con.write_line(file_.name);
+  show_heading(con, "Extending ", file_.name);
+  con.write_line();
   con.blank_lines(1);
   int name_column = start_names("Extending ");
 
   ext_names_ = read_names(run_, ext_, kNameField);
-  bool top = !run_.settings.FMSFORMAT.empty();
+  bool top = !run_.fms_format.empty();
   int limit = run_.settings.MAXEXTENDEDLINES;
   uint32_t extended = 0;
   for (uint32_t r = 1; r <= count; ++r) {
@@ -105,7 +101,7 @@ void Writer::extending(uint32_t count) {
       uint32_t head = ext_names_.first_from(name, entry.pointer);
       if (head != 0) {
         ++extended;
-        con.set_column(50);
+        con.set_column(kCounterColumn);
         con.write(number_to_text(extended));
         lines = extended_lines(head);
       }
@@ -128,10 +124,8 @@ void Writer::extending(uint32_t count) {
 void Writer::plain(uint32_t count) {
   Console& con = run_.console;
   run_.log_detail("+", "Building " + file_.name);
-  con.set_colour(kBrown);
-  con.write("Building ");
-  con.set_colour(kLightCyan);
-  con.write_line(file_.name);
+  show_heading(con, "Building ", file_.name);
+  con.write_line();
   run_.log_detail("+", "Adding Files");
   con.blank_lines(1);
   int name_column = start_names("Adding ");
@@ -141,7 +135,7 @@ void Writer::plain(uint32_t count) {
     SrtFields entry = read_srt_record(record_, from_.line_length());
     con.set_column(name_column);
     con.write(columns(entry.line, 1, kNameField));
-    con.set_column(50);
+    con.set_column(kCounterColumn);
     con.write(number_to_text(r));
     write(entry.line, LineKind::kMain);
   }

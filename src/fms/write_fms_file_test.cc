@@ -48,7 +48,7 @@ TEST_F(WriteFmsFileTest, ExtendedLinesByLayoutAndLimit) {
   };
   for (const auto& c : cases) {
     SetUp();
-    run.settings.FMSFORMAT = c.format;
+    run.fms_format = c.format;
     run.settings.MAXEXTENDEDLINES = c.max_lines;
     write_fms_file(run, file);
     EXPECT_EQ(read_lines(file.name), c.expected) << c.format << c.max_lines;
@@ -69,7 +69,7 @@ TEST_F(WriteFmsFileTest, PointerFromAnOldBlockFindsTheEntrysFirstBlockAfterIt) {
 TEST_F(WriteFmsFileTest, RecutsToTheConfiguredWidthAndCarriesTheHeader) {
   run.settings.FMSDESCLEN = 50;
   file.header = "\\FMS TOP";
-  run.settings.FMSFORMAT = file.header;
+  run.fms_format = file.header;
   run.settings.MAXEXTENDEDLINES = 1;
   write_fms_file(run, file);
   EXPECT_EQ(

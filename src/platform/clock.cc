@@ -4,12 +4,6 @@
 
 namespace kobrix {
 
-std::string date_text(const DateTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
-  return text;
-}
-
 std::string time_text(const DateTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);

@@ -28,8 +28,7 @@ class Clock {
   virtual int64_t milliseconds() { return 0; }
 };
 
-// "MM-DD-YYYY" and "HH:MM:SS".
-std::string date_text(const DateTime& t);
+// "HH:MM:SS".
 std::string time_text(const DateTime& t);
 
 }  // namespace kobrix

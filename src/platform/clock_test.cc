@@ -9,11 +9,9 @@
 namespace kobrix {
 namespace {
 
-TEST(ClockTest, DateAndTimeTextsHaveFixedWidths) {
-  DateTime t{1996, 7, 4, 9, 5, 3};
-  EXPECT_EQ(date_text(t), "07-04-1996");
-  EXPECT_EQ(time_text(t), "09:05:03");
-  EXPECT_EQ(date_text(DateTime{2026, 12, 31, 23, 59, 59}), "12-31-2026");
+TEST(ClockTest, TimeTextHasFixedWidths) {
+  EXPECT_EQ(time_text(DateTime{1996, 7, 4, 9, 5, 3}), "09:05:03");
+  EXPECT_EQ(time_text(DateTime{2026, 12, 31, 23, 59, 59}), "23:59:59");
 }
 
 TEST(ClockTest, HostClockGivesAPlausibleTimeAndPauses) {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <random>
 
 #include "platform/dos_names.h"
@@ -201,6 +202,157 @@ bool make_entry(int dir_fd, const char* path, std::string_view name, uint8_t att
                 DirEntry& entry) {
   struct stat st;
   return ::fstatat(dir_fd, path, &st, 0) == 0 && entry_from_stat(st, name, attr, entry);
+}
+
+// Adds the entry `name` of the host directory `dir` to `search` when a
+// search with `attr` sees it: kOk, else kFileNotFound.
+int take_entry(const Roots& roots, const std::string& dir, const std::string& name, uint8_t attr,
+               Search& search) {
+  DirEntry found;
+  std::string host = join(dir, name);
+  HostAt at = host_at(roots, host);
+  if (!make_entry(at.fd, at.path, name, attr, found)) return kFileNotFound;
+  search.entries.push_back(std::move(found));
+  return kOk;
+}
+
+// A search for the valid name `name` in the host directory `dir` as written:
+// a name that stands on disk as written is found with one lookup, else the
+// first entry of the directory that differs from it only in case. Returns
+// the search's result, or nothing when the directory cannot be read as
+// written (the search goes the long way); `exact_missing` tells that the
+// name as written is known not to be there.
+std::optional<int> find_name_as_written(const Roots& roots, const std::string& dir,
+                                        const std::string& name, uint8_t attr, bool& exact_missing,
+                                        Search& search) {
+  std::string host = join(dir, name);
+  struct stat st;
+  if (stat_at(roots, host, st, false) == 0) {
+    DirEntry found;
+    if (S_ISLNK(st.st_mode) && stat_at(roots, host, st, true) != 0) return kFileNotFound;
+    if (!entry_from_stat(st, name, attr, found)) return kFileNotFound;
+    search.entries.push_back(std::move(found));
+    return kOk;
+  }
+  exact_missing = errno == ENOENT;
+  if (!exact_missing) return std::nullopt;
+  DirectoryReader d(roots, dir);
+  if (!d.is_open()) return std::nullopt;
+  std::string entry;
+  if (find_in_listing(d, name, entry) != kOk) return kFileNotFound;
+  return take_entry(roots, dir, entry, attr, search);
+}
+
+// A search for the name `name` in the resolved host directory `dir`: the
+// entry it stands for (match_component()).
+int find_name(const Roots& roots, const std::string& dir, const std::string& name, uint8_t attr,
+              bool exact_missing, Search& search) {
+  std::string entry;
+  int rc = match_component(roots, dir, name, entry, exact_missing);
+  if (rc != kOk) return rc;
+  return take_entry(roots, dir, entry, attr, search);
+}
+
+// The names of the open directory `d` that are valid DOS names and match
+// `pattern`, and for each whether it must be looked up: always with
+// `file_details`, else only what the listing does not show as a normal file.
+void read_matching_names(DirectoryReader& d, const std::string& pattern, bool file_details,
+                         std::vector<std::string>& names, std::vector<uint8_t>& look_up) {
+  // "*.*" matches every valid name.
+  const bool every_name = pattern == "*.*";
+  while (const dirent64* e = d.next()) {
+    std::string_view name = e->d_name;
+    if (!is_valid_dos_name(name) || (!every_name && !matches_wildcard(pattern, name))) continue;
+    names.emplace_back(name);
+    look_up.push_back(file_details || e->d_type != DT_REG);
+  }
+}
+
+// The entries of `names` (in the directory open as `dir_fd`), looked up on
+// two threads in a large directory; `visible` tells which a search with
+// `attr` sees.
+void make_entries(int dir_fd, const std::vector<std::string>& names,
+                  const std::vector<uint8_t>& look_up, uint8_t attr, WorkSharer& sharer,
+                  std::vector<DirEntry>& made, std::vector<uint8_t>& visible) {
+  made.assign(names.size(), DirEntry{});
+  visible.assign(names.size(), 1);
+  auto make_range = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (look_up[i]) {
+        visible[i] = make_entry(dir_fd, names[i].c_str(), names[i], attr, made[i]);
+      } else {
+        made[i].name = dos_upper(names[i]);
+      }
+    }
+  };
+  sharer.for_each(names.size(), make_range);
+}
+
+// The visible entries in byte order of their upper-case names, one for each
+// name. Each entry is ranked by its upper-case name (an 8.3 name fits in 16
+// bytes, compared as two numbers), then by the host name it came from, so
+// that of two names that differ only in case the one a lookup would pick is
+// kept: the upper-case one, else the first in byte order.
+std::vector<DirEntry> in_dos_name_order(const std::vector<std::string>& names,
+                                        std::vector<DirEntry>& made,
+                                        const std::vector<uint8_t>& visible) {
+  struct Rank {
+    uint64_t high;
+    uint64_t low;
+    uint32_t entry;
+    uint32_t host;  // index of the host name when it is not upper case
+  };
+  constexpr uint32_t kUpperCase = UINT32_MAX;
+  std::vector<DirEntry> entries;
+  std::vector<std::string> hosts;
+  std::vector<Rank> ranks;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!visible[i]) continue;
+    const std::string& name = names[i];
+    DirEntry& entry = made[i];
+    Rank rank{0, 0, static_cast<uint32_t>(entries.size()), kUpperCase};
+    for (size_t k = 0; k < 16; ++k) {
+      uint64_t byte = k < entry.name.size() ? static_cast<unsigned char>(entry.name[k]) : 0;
+      (k < 8 ? rank.high : rank.low) |= byte << (8 * (7 - k % 8));
+    }
+    if (entry.name != name) {
+      rank.host = static_cast<uint32_t>(hosts.size());
+      hosts.emplace_back(name);
+    }
+    entries.push_back(std::move(entry));
+    ranks.push_back(rank);
+  }
+  // No two entries rank equal: the host names differ.
+  std::sort(ranks.begin(), ranks.end(), [&](const Rank& a, const Rank& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.host == kUpperCase || b.host == kUpperCase) {
+      return a.host == kUpperCase && b.host != kUpperCase;
+    }
+    return hosts[a.host] < hosts[b.host];
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(ranks.size());
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    if (i == 0 || ranks[i].high != ranks[i - 1].high || ranks[i].low != ranks[i - 1].low) {
+      sorted.push_back(std::move(entries[ranks[i].entry]));
+    }
+  }
+  return sorted;
+}
+
+// The entries of the open directory `d` that `pattern` matches and a search
+// with `attr` sees, in byte order of their upper-case names. The names are
+// read first (the reader's buffer is reused), then their entries made.
+std::vector<DirEntry> list_matching(DirectoryReader& d, const std::string& pattern, uint8_t attr,
+                                    bool file_details, WorkSharer& sharer) {
+  std::vector<std::string> names;
+  std::vector<uint8_t> look_up;
+  read_matching_names(d, pattern, file_details, names, look_up);
+  std::vector<DirEntry> made;
+  std::vector<uint8_t> visible;
+  make_entries(d.fd(), names, look_up, attr, sharer, made, visible);
+  return in_dos_name_order(names, made, visible);
 }
 
 class HostFile : public File {
@@ -437,9 +589,8 @@ int HostFileSystem::find_first_for_walk(std::string_view spec, Search& search) {
   return this->search(spec, kAttrDirectory, false, search);
 }
 
-int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_details, Search& search) {
-  search = Search{};
-  Location location;
+int HostFileSystem::locate_search(std::string_view spec, uint8_t attr, Location& location,
+                                  std::string& pattern) const {
   int rc = kOk;
   if (spec.empty()) {
     if ((attr & kAttrDirectory) == 0) return kPathNotFound;
@@ -448,39 +599,27 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
     rc = locate(spec, location);
   }
   if (rc != kOk) return rc;
-  std::string pattern = location.name;
+  pattern = location.name;
   if (pattern.empty()) {
     if ((attr & kAttrDirectory) == 0) return kPathNotFound;
     pattern = "*.*";
   }
-  bool single = !has_wildcards(pattern);
+  return kOk;
+}
+
+int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_details, Search& search) {
+  search = Search{};
+  Location location;
+  std::string pattern;
+  if (int rc = locate_search(spec, attr, location, pattern); rc != kOk) return rc;
+  const bool single = !has_wildcards(pattern);
   bool exact_missing = false;
   std::string as_written;
   if (single && is_valid_dos_name(pattern)) {
-    // A name that stands on disk as written is found with one lookup.
     as_written = join_all(location.root, location.dirs);
-    std::string host = join(as_written, pattern);
-    struct stat st;
-    if (stat_at(root_fds_, host, st, false) == 0) {
-      DirEntry found;
-      if (S_ISLNK(st.st_mode) && stat_at(root_fds_, host, st, true) != 0) return kFileNotFound;
-      if (!entry_from_stat(st, pattern, attr, found)) return kFileNotFound;
-      search.entries.push_back(std::move(found));
-      return kOk;
-    }
-    exact_missing = errno == ENOENT;
-    if (exact_missing) {
-      DirectoryReader d(root_fds_, as_written);
-      std::string entry;
-      if (d.is_open()) {
-        if (find_in_listing(d, pattern, entry) != kOk) return kFileNotFound;
-        DirEntry found;
-        std::string path = join(as_written, entry);
-        HostAt at = host_at(root_fds_, path);
-        if (!make_entry(at.fd, at.path, entry, attr, found)) return kFileNotFound;
-        search.entries.push_back(std::move(found));
-        return kOk;
-      }
+    if (std::optional<int> rc =
+            find_name_as_written(root_fds_, as_written, pattern, attr, exact_missing, search)) {
+      return *rc;
     }
   }
   // A directory that stands on disk as written opens without a lookup of
@@ -490,95 +629,15 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   if (!single && !location.dirs.empty())
     d.open(root_fds_, dir = join_all(location.root, location.dirs));
   if (!d.is_open()) {
-    rc = resolve_directory(location, dir);
-    if (rc != kOk) return rc;
+    if (int rc = resolve_directory(location, dir); rc != kOk) return rc;
   }
 
   if (single) {
-    std::string entry;
-    DirEntry found;
     if (!is_valid_dos_name(pattern)) return kFileNotFound;
-    rc = match_component(root_fds_, dir, pattern, entry, exact_missing && dir == as_written);
-    if (rc == kFileNotFound) return kFileNotFound;
-    if (rc != kOk) return rc;
-    std::string host = join(dir, entry);
-    HostAt at = host_at(root_fds_, host);
-    if (!make_entry(at.fd, at.path, entry, attr, found)) return kFileNotFound;
-    search.entries.push_back(std::move(found));
-    return kOk;
+    return find_name(root_fds_, dir, pattern, attr, exact_missing && dir == as_written, search);
   }
-
   if (!d.is_open() && !d.open(root_fds_, dir)) return dos_code(errno, false);
-  // Each entry is ranked by its upper-case name (an 8.3 name fits in 16
-  // bytes, compared as two numbers), then by the host name it came from, so
-  // that of two names that differ only in case the one a lookup would pick
-  // is kept: the upper-case one, else the first in byte order.
-  struct Rank {
-    uint64_t high;
-    uint64_t low;
-    uint32_t entry;
-    uint32_t host;  // index of the host name when it is not upper case
-  };
-  constexpr uint32_t kUpperCase = UINT32_MAX;
-  std::vector<DirEntry> entries;
-  std::vector<std::string> hosts;
-  std::vector<Rank> ranks;
-  // The names first (the reader's buffer is reused), then their entries,
-  // looked up on two threads in a large directory.
-  std::vector<std::string> names;
-  std::vector<uint8_t> look_up;
-  // "*.*" matches every valid name.
-  const bool every_name = pattern == "*.*";
-  while (const dirent64* e = d.next()) {
-    std::string_view name = e->d_name;
-    if (!is_valid_dos_name(name) || (!every_name && !matches_wildcard(pattern, name))) continue;
-    names.emplace_back(name);
-    look_up.push_back(file_details || e->d_type != DT_REG);
-  }
-  std::vector<DirEntry> made(names.size());
-  std::vector<uint8_t> visible(names.size(), 1);
-  const int dir_fd = d.fd();
-  auto make_entries = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      if (look_up[i]) {
-        visible[i] = make_entry(dir_fd, names[i].c_str(), names[i], attr, made[i]);
-      } else {
-        made[i].name = dos_upper(names[i]);
-      }
-    }
-  };
-  sharer_->for_each(names.size(), make_entries);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!visible[i]) continue;
-    const std::string& name = names[i];
-    DirEntry& entry = made[i];
-    Rank rank{0, 0, static_cast<uint32_t>(entries.size()), kUpperCase};
-    for (size_t k = 0; k < 16; ++k) {
-      uint64_t byte = k < entry.name.size() ? static_cast<unsigned char>(entry.name[k]) : 0;
-      (k < 8 ? rank.high : rank.low) |= byte << (8 * (7 - k % 8));
-    }
-    if (entry.name != name) {
-      rank.host = static_cast<uint32_t>(hosts.size());
-      hosts.emplace_back(name);
-    }
-    entries.push_back(std::move(entry));
-    ranks.push_back(rank);
-  }
-  // No two entries rank equal: the host names differ.
-  std::sort(ranks.begin(), ranks.end(), [&](const Rank& a, const Rank& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    if (a.host == kUpperCase || b.host == kUpperCase) {
-      return a.host == kUpperCase && b.host != kUpperCase;
-    }
-    return hosts[a.host] < hosts[b.host];
-  });
-  search.entries.reserve(ranks.size());
-  for (size_t i = 0; i < ranks.size(); ++i) {
-    if (i == 0 || ranks[i].high != ranks[i - 1].high || ranks[i].low != ranks[i - 1].low) {
-      search.entries.push_back(std::move(entries[ranks[i].entry]));
-    }
-  }
+  search.entries = list_matching(d, pattern, attr, file_details, *sharer_);
   return search.entries.empty() ? kNoMoreFiles : kOk;
 }
 

@@ -69,6 +69,11 @@ class HostFileSystem : public FileSystem {
   // find_first; without `file_details` normal files that the directory
   // listing shows as such are not looked up.
   int search(std::string_view spec, uint8_t attr, bool file_details, Search& search);
+  // The location a search names and the pattern of its last component;
+  // "*.*" for a directory's entries (an empty spec or one ending in "\"),
+  // which only a search for directories may ask for.
+  int locate_search(std::string_view spec, uint8_t attr, Location& location,
+                    std::string& pattern) const;
   int locate(std::string_view name, Location& location) const;
   int resolve_directory(const Location& location, std::string& host_dir) const;
   // Resolves the final component: `host` names the existing entry or, when

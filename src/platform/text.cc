@@ -31,8 +31,11 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string number_to_text(int64_t n) {
-  std::string digits = std::to_string(n);
-  return n < 0 ? digits : " " + digits;
+  return n < 0 ? digits(n) : " " + digits(n);
+}
+
+std::string digits(int64_t n) {
+  return std::to_string(n);
 }
 
 double text_to_number(std::string_view text) {

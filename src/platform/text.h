@@ -23,6 +23,8 @@ std::string strip_trailing(std::string_view text, char c);
 // Decimal text with one leading blank for zero and positive numbers, "-" for
 // negative ones: 7 gives " 7", -7 gives "-7".
 std::string number_to_text(int64_t n);
+// The same without the leading blank: 7 gives "7", -7 gives "-7".
+std::string digits(int64_t n);
 
 // The number at the start of `text`: blanks are ignored wherever they stand,
 // an optional sign, digits, an optional "." and decimals; reading stops at the

@@ -22,6 +22,8 @@ TEST(TextTest, NumberToText) {
   EXPECT_EQ(number_to_text(0), " 0");
   EXPECT_EQ(number_to_text(7), " 7");
   EXPECT_EQ(number_to_text(-7), "-7");
+  EXPECT_EQ(digits(7), "7");
+  EXPECT_EQ(digits(-7), "-7");
 }
 
 TEST(TextTest, TextToNumber) {

@@ -39,7 +39,6 @@ struct IndexBoard {
   // A new run on the same board and settings (the next night).
   Run& next_run() {
     Settings settings = run_->settings;
-    settings.name_record_length -= settings.cdrom() ? 1 : 0;
     run_ = std::make_unique<Run>(Platform{fs, runner, clock, keyboard, terminal});
     run_->settings = settings;
     run_->log.set_file(settings.LOGFILE);

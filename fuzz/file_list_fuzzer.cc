@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IndexBoard board;
   board.fs.add_file("C:\\BBS\\LIST.TXT", std::string(input));
   board.fs.add_file("C:\\FILES\\A.ZIP", "a");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   settings.DIRSTRING = dirstring;
   settings.FILEDIR = {"C:\\BBS\\LIST.TXT"};
   settings.CDROMDRIVE = {"D"};

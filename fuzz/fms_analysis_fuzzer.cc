@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   Run run(Platform{p.fs, runner, p.clock, p.keyboard, p.terminal});
-  Settings& s = run.settings;
+  Settings& s = run.configure();
   s.FMSFILE = {kFms};
   s.NAMEFILE = "C:\\BBS\\FIDX.DEF";
   s.LOGFILE = "C:\\BBS\\KOBRIX.LOG";

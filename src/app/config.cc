@@ -62,7 +62,7 @@ void add_category_change(Run& run, std::string_view value) {
   std::string v = text_plain(value);
   size_t q = v.find(' ');
   if (q == std::string::npos) return;
-  auto& changes = run.settings.CATEGORYCHANGE;
+  auto& changes = run.configure().CATEGORYCHANGE;
   if (changes.size() >= kMaxListEntries) {
     run.report_list_full("Too Many CATEGORYCHANGE Lines!");
     return;
@@ -71,7 +71,7 @@ void add_category_change(Run& run, std::string_view value) {
 }
 
 void start_log(Run& run, std::string_view value) {
-  run.settings.LOGFILE = text_upper(value);
+  run.configure().LOGFILE = text_upper(value);
   run.log.set_file(run.settings.LOGFILE);
   run.log_always("+", kBeginLine);
 }
@@ -86,64 +86,68 @@ std::string workdir(std::string_view value) {
 // carry their blank so that "FMSALPHAHEADER" and "FMSEXTRA5" do not match.
 constexpr Keyword kKeywords[] = {
     {"LOGFILE", start_log},
-    {"LOGLEVEL", [](Run& r, std::string_view v) { r.settings.LOGLEVEL = text_to_int16(v); }},
-    {"WORKDIR", [](Run& r, std::string_view v) { r.settings.WORKDIR = workdir(v); }},
-    {"USEEMS", [](Run& r, std::string_view) { r.settings.USEEMS = true; }},
-    {"USEXMS", [](Run& r, std::string_view) { r.settings.USEXMS = true; }},
-    {"NOSWAP", [](Run& r, std::string_view) { r.settings.NOSWAP = true; }},
-    {"SORTER", [](Run& r, std::string_view v) { r.settings.SORTER = text_upper(v); }},
-    {"ALPHASORT", [](Run& r, std::string_view v) { r.settings.ALPHASORT = text_upper(v); }},
-    {"DATESORT", [](Run& r, std::string_view v) { r.settings.DATESORT = text_plain(v); }},
-    {"NAMEFILE", [](Run& r, std::string_view v) { r.settings.NAMEFILE = text_upper(v); }},
-    {"LOCATIONFILE", [](Run& r, std::string_view v) { r.settings.LOCATIONFILE = text_upper(v); }},
-    {"TABFILE", [](Run& r, std::string_view v) { r.settings.TABFILE = text_upper(v); }},
-    {"WRITEMODE", [](Run& r, std::string_view v) { r.settings.WRITEMODE = text_upper(v); }},
-    {"MAKERFM", [](Run& r, std::string_view) { r.settings.MAKERFM = true; }},
+    {"LOGLEVEL", [](Run& r, std::string_view v) { r.configure().LOGLEVEL = text_to_int16(v); }},
+    {"WORKDIR", [](Run& r, std::string_view v) { r.configure().WORKDIR = workdir(v); }},
+    {"USEEMS", [](Run& r, std::string_view) { r.configure().USEEMS = true; }},
+    {"USEXMS", [](Run& r, std::string_view) { r.configure().USEXMS = true; }},
+    {"NOSWAP", [](Run& r, std::string_view) { r.configure().NOSWAP = true; }},
+    {"SORTER", [](Run& r, std::string_view v) { r.configure().SORTER = text_upper(v); }},
+    {"ALPHASORT", [](Run& r, std::string_view v) { r.configure().ALPHASORT = text_upper(v); }},
+    {"DATESORT", [](Run& r, std::string_view v) { r.configure().DATESORT = text_plain(v); }},
+    {"NAMEFILE", [](Run& r, std::string_view v) { r.configure().NAMEFILE = text_upper(v); }},
+    {"LOCATIONFILE",
+     [](Run& r, std::string_view v) { r.configure().LOCATIONFILE = text_upper(v); }},
+    {"TABFILE", [](Run& r, std::string_view v) { r.configure().TABFILE = text_upper(v); }},
+    {"WRITEMODE", [](Run& r, std::string_view v) { r.configure().WRITEMODE = text_upper(v); }},
+    {"MAKERFM", [](Run& r, std::string_view) { r.configure().MAKERFM = true; }},
     {"CDROMDRIVE",
-     [](Run& r, std::string_view v) { list_line(r, r.settings.CDROMDRIVE, v, "CDROMDRIVE"); }},
+     [](Run& r, std::string_view v) { list_line(r, r.configure().CDROMDRIVE, v, "CDROMDRIVE"); }},
     {"FILENAMEEXCLUDE",
      [](Run& r, std::string_view v) {
-       list_line(r, r.settings.FILENAMEEXCLUDE, v, "FILENAMEEXCLUDE");
+       list_line(r, r.configure().FILENAMEEXCLUDE, v, "FILENAMEEXCLUDE");
      }},
     {"DIRECTORYEXCLUDE",
      [](Run& r, std::string_view v) {
-       list_line(r, r.settings.DIRECTORYEXCLUDE, v, "DIRECTORYEXCLUDE");
+       list_line(r, r.configure().DIRECTORYEXCLUDE, v, "DIRECTORYEXCLUDE");
      }},
     {"NEVERDELETE",
-     [](Run& r, std::string_view v) { list_line(r, r.settings.NEVERDELETE, v, "NEVERDELETE"); }},
+     [](Run& r, std::string_view v) { list_line(r, r.configure().NEVERDELETE, v, "NEVERDELETE"); }},
     {"FILESPEC", handle_filespec},
-    {"BULLETINFILE", [](Run& r, std::string_view v) { set_bulletin(r.settings, v); }},
-    {"DIRSTRING", [](Run& r, std::string_view v) { r.settings.DIRSTRING = text_upper(v); }},
-    {"FILEDIR", [](Run& r, std::string_view v) { list_line(r, r.settings.FILEDIR, v, "FILEDIR"); }},
-    {"FMSFILE", [](Run& r, std::string_view v) { list_line(r, r.settings.FMSFILE, v, "FMSFILE"); }},
-    {"FMSFORMAT", [](Run& r, std::string_view v) { r.settings.FMSFORMAT = text_upper(v); }},
-    {"FMSALPHA ", [](Run& r, std::string_view v) { r.settings.FMSALPHA = text_upper(v); }},
+    {"BULLETINFILE", [](Run& r, std::string_view v) { set_bulletin(r.configure(), v); }},
+    {"DIRSTRING", [](Run& r, std::string_view v) { r.configure().DIRSTRING = text_upper(v); }},
+    {"FILEDIR",
+     [](Run& r, std::string_view v) { list_line(r, r.configure().FILEDIR, v, "FILEDIR"); }},
+    {"FMSFILE",
+     [](Run& r, std::string_view v) { list_line(r, r.configure().FMSFILE, v, "FMSFILE"); }},
+    {"FMSFORMAT", [](Run& r, std::string_view v) { r.configure().FMSFORMAT = text_upper(v); }},
+    {"FMSALPHA ", [](Run& r, std::string_view v) { r.configure().FMSALPHA = text_upper(v); }},
     {"FMSALPHAHEADER",
-     [](Run& r, std::string_view v) { r.settings.FMSALPHAHEADER = text_upper(v); }},
-    {"FMSDATE", [](Run& r, std::string_view v) { r.settings.FMSDATE = text_plain(v); }},
-    {"DATESEPARATOR", [](Run& r, std::string_view v) { r.settings.DATESEPARATOR = text_plain(v); }},
-    {"FMSMISSING", [](Run& r, std::string_view v) { r.settings.FMSMISSING = text_plain(v); }},
-    {"FMSDUPEPATH", [](Run& r, std::string_view v) { set_dupe_path(r.settings, v); }},
-    {"UNKNOWNDESC", [](Run& r, std::string_view v) { r.settings.UNKNOWNDESC = text_plain(v); }},
+     [](Run& r, std::string_view v) { r.configure().FMSALPHAHEADER = text_upper(v); }},
+    {"FMSDATE", [](Run& r, std::string_view v) { r.configure().FMSDATE = text_plain(v); }},
+    {"DATESEPARATOR",
+     [](Run& r, std::string_view v) { r.configure().DATESEPARATOR = text_plain(v); }},
+    {"FMSMISSING", [](Run& r, std::string_view v) { r.configure().FMSMISSING = text_plain(v); }},
+    {"FMSDUPEPATH", [](Run& r, std::string_view v) { set_dupe_path(r.configure(), v); }},
+    {"UNKNOWNDESC", [](Run& r, std::string_view v) { r.configure().UNKNOWNDESC = text_plain(v); }},
     {"FILEID",
      [](Run& r, std::string_view v) {
-       r.settings.FILEID = text_plain(v);
-       r.settings.fileid_set = true;
+       r.configure().FILEID = text_plain(v);
+       r.configure().fileid_set = true;
      }},
-    {"GIF", [](Run& r, std::string_view) { r.settings.GIF = true; }},
-    {"KEEPEXTENDED", [](Run& r, std::string_view) { r.settings.KEEPEXTENDED = true; }},
+    {"GIF", [](Run& r, std::string_view) { r.configure().GIF = true; }},
+    {"KEEPEXTENDED", [](Run& r, std::string_view) { r.configure().KEEPEXTENDED = true; }},
     {"MAXEXTENDEDLINES",
      [](Run& r, std::string_view v) {
-       r.settings.MAXEXTENDEDLINES = std::min(text_to_int16(v), kMaxExtendedLines);
+       r.configure().MAXEXTENDEDLINES = std::min(text_to_int16(v), kMaxExtendedLines);
      }},
-    {"FMSCATCODE", [](Run& r, std::string_view v) { r.settings.FMSCATCODE = text_plain(v); }},
+    {"FMSCATCODE", [](Run& r, std::string_view v) { r.configure().FMSCATCODE = text_plain(v); }},
     {"CATEGORYCHANGE", add_category_change},
-    {"FMSDESCLEN", [](Run& r, std::string_view v) { r.settings.FMSDESCLEN = text_to_int16(v); }},
-    {"FMSEXTRA ", [](Run& r, std::string_view v) { r.settings.FMSEXTRA = text_to_int16(v); }},
-    {"FMSCATLEN", [](Run& r, std::string_view v) { r.settings.FMSCATLEN = text_to_int16(v); }},
-    {"ZIPCOMMAND", [](Run& r, std::string_view v) { r.settings.ZIPCOMMAND = command(v); }},
-    {"ARCCOMMAND", [](Run& r, std::string_view v) { r.settings.ARCCOMMAND = command(v); }},
-    {"PAKCOMMAND", [](Run& r, std::string_view v) { r.settings.PAKCOMMAND = command(v); }},
+    {"FMSDESCLEN", [](Run& r, std::string_view v) { r.configure().FMSDESCLEN = text_to_int16(v); }},
+    {"FMSEXTRA ", [](Run& r, std::string_view v) { r.configure().FMSEXTRA = text_to_int16(v); }},
+    {"FMSCATLEN", [](Run& r, std::string_view v) { r.configure().FMSCATLEN = text_to_int16(v); }},
+    {"ZIPCOMMAND", [](Run& r, std::string_view v) { r.configure().ZIPCOMMAND = command(v); }},
+    {"ARCCOMMAND", [](Run& r, std::string_view v) { r.configure().ARCCOMMAND = command(v); }},
+    {"PAKCOMMAND", [](Run& r, std::string_view v) { r.configure().PAKCOMMAND = command(v); }},
 };
 
 bool matches(std::string_view line, std::string_view keyword) {
@@ -187,7 +191,7 @@ void read_configuration(Run& run, LineReader& reader) {
 }
 
 void derive_settings(Run& run) {
-  Settings& s = run.settings;
+  Settings& s = run.configure();
   if (static_cast<int64_t>(s.UNKNOWNDESC.size()) > s.FMSDESCLEN) {
     s.UNKNOWNDESC.resize(std::max(s.FMSDESCLEN, 0));
   }

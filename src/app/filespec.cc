@@ -47,7 +47,7 @@ std::string base_name(std::string_view path) {
 
 void handle_filespec(Run& run, std::string_view value) {
   progress_on_scanning_line(run.console);
-  Settings& s = run.settings;
+  Settings& s = run.configure();
 
   std::string v = trim(upper(value));
   FileSpec entry;
@@ -85,7 +85,7 @@ void handle_filespec(Run& run, std::string_view value) {
 }
 
 void add_own_file_exclusions(Run& run) {
-  Settings& s = run.settings;
+  Settings& s = run.configure();
   auto exclude = [&](std::string name) {
     append_limited(run, s.FILENAMEEXCLUDE, std::move(name), "FILENAMEEXCLUDE");
   };

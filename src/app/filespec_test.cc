@@ -72,7 +72,7 @@ TEST(FileSpecListTest, SpecsBeyondTheCapacityAreReported) {
   platform.fs.add_directory("C:\\FILES");
   kobrix::Run run(platform.platform());
   apply_configuration_line(run, "LOGFILE C:\\RUN.LOG");
-  run.settings.FILESPEC.resize(kMaxFileSpecs);
+  run.configure().FILESPEC.resize(kMaxFileSpecs);
   apply_configuration_line(run, "FILESPEC C:\\FILES\\*.*");
   EXPECT_EQ(run.settings.FILESPEC.size(), kMaxFileSpecs);
   EXPECT_EQ(crlf_lines(platform.fs.contents("C:\\RUN.LOG")).back(),

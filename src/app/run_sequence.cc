@@ -47,7 +47,7 @@ void show_refusal(Console& console, const std::string& message) {
 int start_run(Run& run, std::string_view command_tail) {
   Console& console = run.console;
   run.start_time = time_text(run.clock.now());
-  run.settings = Settings{};
+  run.configure() = Settings{};
   show_banner_and_splash(console);
   console.blank_lines(2);
   console.set_colour(kYellow);

@@ -49,6 +49,9 @@ struct Platform {
 class Run {
  public:
   explicit Run(Platform platform);
+  // A run is one object: `settings` refers to the run's own settings.
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   FileSystem& fs;
   CommandRunner& runner;
@@ -57,7 +60,17 @@ class Run {
   Terminal& terminal;  // the console's device; its error stream carries the stop messages
   Console console;
   Log log;
-  Settings settings;
+
+ private:
+  Settings settings_;
+
+ public:
+  // Read-only for the phases: the settings are fixed once the configuration
+  // has been read.
+  const Settings& settings = settings_;
+  // The settings to change: for the configuration reader and tests only; the
+  // phases never call it.
+  Settings& configure() { return settings_; }
 
   std::string start_time;   // HH:MM:SS, taken first
   std::string config_name;  // the configuration file as named

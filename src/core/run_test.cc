@@ -47,7 +47,7 @@ TEST(LogTest, LevelsSelectTheLines) {
   for (int level : {0, 1, 2, 3}) {
     TestPlatform platform;
     kobrix::Run run(platform.platform());
-    run.settings.LOGLEVEL = level;
+    run.configure().LOGLEVEL = level;
     run.log.set_file("C:\\RUN.LOG");
     run.log_always("!", "always");
     run.log_detail("+", "detail");
@@ -134,7 +134,7 @@ TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
 
 TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
   platform.fs.fail_writes_to("C:\\BBS\\LIDX.DEF", kAccessDenied);
-  run.settings.LOGLEVEL = 2;
+  run.configure().LOGLEVEL = 2;
   platform.keyboard.keys = {kKeyEsc};
   EXPECT_EQ(poll_until_stopped(), 255);
   EXPECT_TRUE(platform.fs.has_file("C:\\BBS\\LIDX.BAK"));
@@ -148,7 +148,7 @@ TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
 // backups and working files lie around.
 TEST_F(AbortTest, NothingToRestoreBeforeThePhasesBegin) {
   kobrix::Run early(platform.platform());
-  early.settings = run.settings;
+  early.configure() = run.settings;
   early.log.set_file("C:\\BBS\\RUN.LOG");
   platform.keyboard.keys = {kKeyEsc};
   std::vector<std::string> before = platform.fs.files();

@@ -77,7 +77,7 @@ std::string location_record(const std::string& directory) {
 class DateCheckTest : public testing::Test {
  protected:
   DateCheckTest() : clock_(kToday), run_(Platform{fs_, runner_, clock_, keyboard_, terminal_}) {
-    Settings& s = run_.settings;
+    Settings& s = run_.configure();
     s.MAKERFM = true;
     s.offline_flag = true;
     s.LOGLEVEL = 2;
@@ -133,7 +133,7 @@ TEST_F(DateCheckTest, MovesFilesOnlineLongerThanTheOfflineDays) {
 
 TEST_F(DateCheckTest, NeverDeleteFileIsCopiedButKept) {
   index({{"KEEP.ZIP", 40}});
-  run_.settings.NEVERDELETE = {"C:\\FILES\\KEEP.ZIP"};
+  run_.configure().NEVERDELETE = {"C:\\FILES\\KEEP.ZIP"};
   date_check_phase(run_);
   EXPECT_TRUE(fs_.has_file("C:\\FILES\\KEEP.ZIP"));
   EXPECT_EQ(fs_.contents("C:\\OLD\\KEEP.ZIP"), "data of KEEP.ZIP");
@@ -154,9 +154,9 @@ TEST_F(DateCheckTest, FilesAreAgedByTheEntryOfTheirOwnDirectory) {
   // C:\EMPTY found nothing in the previous run, so C:\FILES got location 1
   // while its entry is the second: the file still gets C:\FILES's 30 days,
   // and the entry at position 1 (no offline path) does not keep it online.
-  run_.settings.FILESPEC = {{"C:\\EMPTY\\*.*", "", ""},
-                            {"C:\\FILES\\*.ZIP", "C:\\OLD\\", "30"},
-                            {"C:\\KEEP\\*.*", "C:\\OLD\\", "5"}};
+  run_.configure().FILESPEC = {{"C:\\EMPTY\\*.*", "", ""},
+                               {"C:\\FILES\\*.ZIP", "C:\\OLD\\", "30"},
+                               {"C:\\KEEP\\*.*", "C:\\OLD\\", "5"}};
   index({{"OLD.ZIP", 31}, {"NEW.ZIP", 10}, {"README.TXT", 400}});
   date_check_phase(run_);
   EXPECT_TRUE(fs_.has_file("C:\\OLD\\OLD.ZIP"));
@@ -177,11 +177,11 @@ TEST_F(DateCheckTest, RunsOnlyInRfmStyleWithOfflineEntriesAndAPreviousIndex) {
     FakeClock clock(kToday);
     FakeCommandRunner runner(fs);
     kobrix::Run run(Platform{fs, runner, clock, keyboard_, terminal_});
-    run.settings = run_.settings;
-    run.settings.MAKERFM = c.rfm;
-    run.settings.offline_flag = c.offline;
-    run.settings.bulletin_name = "C:\\BBS\\OFFLINE";
-    run.settings.bulletin_days = "7";
+    run.configure() = run_.settings;
+    run.configure().MAKERFM = c.rfm;
+    run.configure().offline_flag = c.offline;
+    run.configure().bulletin_name = "C:\\BBS\\OFFLINE";
+    run.configure().bulletin_days = "7";
     run.ffs = run_.ffs;
     run.log.set_file(kLogFile);
     fs.add_file("C:\\FILES\\A.ZIP", "x");
@@ -197,8 +197,8 @@ TEST_F(DateCheckTest, RunsOnlyInRfmStyleWithOfflineEntriesAndAPreviousIndex) {
 }
 
 TEST_F(DateCheckTest, BulletinListsFilesDueWithinTheBulletinDaysUpToSixty) {
-  run_.settings.bulletin_name = "C:\\BBS\\OFFLINE.TXT";
-  run_.settings.bulletin_days = "7";
+  run_.configure().bulletin_name = "C:\\BBS\\OFFLINE.TXT";
+  run_.configure().bulletin_days = "7";
   // 22 (8 days left) is not due; 23..30 are, and 31 is moved now (-1 left);
   // then 60 more files that are due, of which only the first 51 fit.
   std::vector<std::pair<std::string, int>> files = {{"EARLY.ZIP", 22}};
@@ -227,8 +227,8 @@ TEST_F(DateCheckTest, BulletinListsFilesDueWithinTheBulletinDaysUpToSixty) {
 
 TEST_F(DateCheckTest, NoBulletinWithoutPositiveBulletinDays) {
   for (const char* days : {"0", "SOON", "-3"}) {
-    run_.settings.bulletin_name = "C:\\BBS\\OFFLINE";
-    run_.settings.bulletin_days = days;
+    run_.configure().bulletin_name = "C:\\BBS\\OFFLINE";
+    run_.configure().bulletin_days = days;
     index({{"A.ZIP", 29}});
     date_check_phase(run_);
     EXPECT_FALSE(fs_.has_file("C:\\BBS\\OFFLINE")) << days;
@@ -239,10 +239,10 @@ TEST_F(DateCheckTest, NoBulletinWithoutPositiveBulletinDays) {
 TEST_F(DateCheckTest, FaultsAreReportedAndTheRunGoesOn) {
   // The offline directory is missing, the offline path of the second entry
   // is the file's own directory, and the bulletin directory is missing.
-  run_.settings.FILESPEC[0].offline_path = "C:\\GONE\\";
-  run_.settings.FILESPEC[1] = {"C:\\KEEP\\*.*", "C:\\KEEP\\", "10"};
-  run_.settings.bulletin_name = "C:\\NOBBS\\OFFLINE.TXT";
-  run_.settings.bulletin_days = "7";
+  run_.configure().FILESPEC[0].offline_path = "C:\\GONE\\";
+  run_.configure().FILESPEC[1] = {"C:\\KEEP\\*.*", "C:\\KEEP\\", "10"};
+  run_.configure().bulletin_name = "C:\\NOBBS\\OFFLINE.TXT";
+  run_.configure().bulletin_days = "7";
   fs_.add_file("C:\\FILES\\A.ZIP", "a");
   fs_.add_file("C:\\KEEP\\B.ZIP", "b");
   fs_.add_file(kNameBackup, name_record("A.ZIP", 1, 31) + name_record("B.ZIP", 2, 11));
@@ -264,8 +264,8 @@ TEST_F(DateCheckTest, FaultsAreReportedAndTheRunGoesOn) {
 }
 
 TEST_F(DateCheckTest, AFailedBulletinWriteLeavesNoHalfFile) {
-  run_.settings.bulletin_name = "C:\\BBS\\OFFLINE";
-  run_.settings.bulletin_days = "7";
+  run_.configure().bulletin_name = "C:\\BBS\\OFFLINE";
+  run_.configure().bulletin_days = "7";
   fs_.add_file("C:\\BBS\\OFFLINEC", "old bulletin");
   fs_.fail_writes_to("C:\\BBS\\OFFLINEC.$$$", kDiskFull);
   index({{"A.ZIP", 29}});

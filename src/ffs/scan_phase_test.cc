@@ -32,7 +32,7 @@ TEST(ScanPhase, RecordsDirectoriesAndListsInTheOrderFound) {
               "NEXT.ZIP\r\n"
               "Directory of M! MEMO\r\n"
               "X.ZIP\r\n");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   board.add_spec("C:\\FILES\\*.*");
   board.add_spec("C:\\EMPTY\\*.*");
   settings.FILENAMEEXCLUDE = {"SKIP.TXT"};
@@ -82,7 +82,7 @@ TEST(ScanPhase, KeepModeKeepsLocationNumbersAndRebuildsNames) {
   board.fs.add_file("C:\\BBS\\FIDX.DEF", "GONE.ZIP       1\r\n");
   board.fs.add_file("C:\\FILES\\A.ZIP", "a");
   board.fs.add_file("C:\\NEW\\B.ZIP", "b");
-  board.run().settings.WRITEMODE = "KEEP";
+  board.run().configure().WRITEMODE = "KEEP";
   board.add_spec("C:\\FILES\\*.*");
   board.add_spec("C:\\NEW\\*.*");
   board.run_index();
@@ -105,11 +105,11 @@ TEST(ScanPhase, TooManyDirectoriesSkipsFilesOfFurtherDirectoriesOnce) {
   board.fs.add_file("C:\\D7\\KNOWN.ZIP", "k");
   board.fs.add_file("C:\\X1\\LOST.ZIP", "l");
   board.fs.add_file("C:\\X2\\LOST2.ZIP", "l");
-  board.run().settings.WRITEMODE = "KEEP";
+  board.run().configure().WRITEMODE = "KEEP";
   board.add_spec("C:\\X1\\*.*");
   board.add_spec("C:\\D7\\*.*");
   board.add_spec("C:\\X2\\*.*");
-  board.run().settings.LOGLEVEL = 0;
+  board.run().configure().LOGLEVEL = 0;
   board.run_index();
   EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"), (Lines{"KNOWN.ZIP      7"}));
   EXPECT_EQ(board.log_messages(), (Lines{"! Too Many Directories!"}));
@@ -123,7 +123,7 @@ TEST(ScanPhase, NothingFoundPutsTheDeletedIndexBack) {
   board.fs.add_file("C:\\BBS\\FIDXT.DEF", "old tab");
   board.fs.add_directory("C:\\EMPTY");
   board.add_spec("C:\\EMPTY\\*.*");
-  board.run().settings.LOGLEVEL = 0;
+  board.run().configure().LOGLEVEL = 0;
   start_ffs_phase(board.run());
   open_index_files(board.run());
   try {

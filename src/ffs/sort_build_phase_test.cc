@@ -32,7 +32,7 @@ TEST_P(DuplicatesTest, DisposesOfTheCopyWhosePathSortsLower) {
   board.add_spec("C:\\A\\*.*");
   board.add_spec("C:\\B\\*.*");
   board.add_spec("C:\\A\\S*.*");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   if (c.dupe_path != nullptr) {
     settings.FMSDUPEPATH = c.dupe_path;
     settings.delete_duplicates = *c.dupe_path == '\0';
@@ -97,7 +97,7 @@ TEST(SortBuildPhase, SortsThroughTheCommandRunner) {
   board.fs.add_file("C:\\BBS\\FIDX.DEF", "OLD.ZIP        1\r\n");
   board.fs.add_file("C:\\F\\B.ZIP", "b");
   board.add_spec("C:\\F\\*.*");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   settings.MAKERFM = true;
   settings.ALPHASORT = "/1:12";
   board.run_index();
@@ -114,7 +114,7 @@ TEST(SortBuildPhase, AnUnsortedWorkFileStopsTheRun) {
   board.fs.add_file("C:\\A\\A.ZIP", "a");
   board.add_spec("C:\\F\\*.*");
   board.add_spec("C:\\A\\*.*");
-  board.run().settings.SORTER = "NOSUCH";
+  board.run().configure().SORTER = "NOSUCH";
   try {
     board.run_index();
     FAIL() << "the run went on";
@@ -132,8 +132,8 @@ TEST(SortBuildPhase, TwoNamesOfOneFileAreNotDeleted) {
   board.fs.add_file("C:\\A\\DUP.ZIP", "only copy");
   board.fs.add_file("C:\\BBS\\LIST.TXT", "Directory of c:\\a\r\nDUP.ZIP\r\n");
   board.add_spec("C:\\A\\*.*");
-  board.run().settings.FILEDIR = {"C:\\BBS\\LIST.TXT"};
-  board.run().settings.delete_duplicates = true;
+  board.run().configure().FILEDIR = {"C:\\BBS\\LIST.TXT"};
+  board.run().configure().delete_duplicates = true;
   board.run_index();
   EXPECT_EQ(board.fs.contents("C:\\A\\DUP.ZIP"), "only copy");
   EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"), (Lines{"DUP.ZIP        1"}));
@@ -145,7 +145,7 @@ TEST(SortBuildPhase, MoveOntoTheFileItselfLeavesIt) {
   board.fs.add_file("C:\\B\\DUP.ZIP", "second");
   board.add_spec("C:\\A\\*.*");
   board.add_spec("C:\\B\\*.*");
-  board.run().settings.FMSDUPEPATH = "C:\\A\\";
+  board.run().configure().FMSDUPEPATH = "C:\\A\\";
   board.run_index();
   EXPECT_EQ(board.fs.contents("C:\\A\\DUP.ZIP"), "first");
   EXPECT_EQ(board.fs.contents("C:\\B\\DUP.ZIP"), "second");

@@ -70,7 +70,7 @@ bool Expansion::on_path(const DirEntry& entry) const {
 }
 
 void Expansion::expand(const std::string& spec, std::optional<size_t> ahead) {
-  Settings& settings = run_.settings;
+  Settings& settings = run_.configure();
   if (excluded(settings, spec)) return;
   run_.poll();
   Search search;

@@ -23,7 +23,7 @@ TEST(Subdirectories, DepthFirstWithExclusionsAndTheLineOfflineData) {
     board.fs.add_directory(dir);
   }
   board.fs.add_file("C:\\FILES\\Z.ZIP", "not a directory");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   settings.DIRECTORYEXCLUDE = {"C:\\FILES\\B\\C\\*.*", "C:\\FILES\\E\\*.*"};
   FileSpec line{"C:\\FILES\\*.*", "D:\\OFFLINE\\", "30"};
   settings.FILESPEC.push_back(line);
@@ -40,7 +40,7 @@ TEST(Subdirectories, MaskWithoutExtensionAndAFullList) {
   IndexBoard board;
   board.fs.add_directory("C:\\FILES\\UTIL");
   board.fs.add_directory("C:\\FILES\\GAMES");
-  Settings& settings = board.run().settings;
+  Settings& settings = board.run().configure();
   settings.FILESPEC.push_back({"C:\\FILES\\*", "", ""});
   expand_subdirectories(board.run(), settings.FILESPEC.back());
   EXPECT_EQ(specs_of(settings),
@@ -64,7 +64,7 @@ TEST(Subdirectories, LinkBackUpTheTreeIsNotEntered) {
   FakeKeyboard keyboard;
   FakeTerminal terminal;
   kobrix::Run run(Platform{fs, runner, clock, keyboard, terminal});
-  run.settings.FILESPEC.push_back({"D:\\FILES\\*.*", "", ""});
+  run.configure().FILESPEC.push_back({"D:\\FILES\\*.*", "", ""});
   expand_subdirectories(run, run.settings.FILESPEC.back());
   EXPECT_EQ(specs_of(run.settings), (Specs{"D:\\FILES\\*.*", "D:\\FILES\\SUB\\*.*"}));
 }

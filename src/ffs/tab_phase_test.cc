@@ -33,8 +33,8 @@ TEST(TabPhase, NoTabFileNoTabAndNoReindexing) {
   board.fs.add_file("C:\\F\\A.ZIP", "a");
   board.fs.add_file("C:\\BBS\\FIDX.DEF", "A.ZIP          1\r\n");
   board.add_spec("C:\\F\\*.*");
-  board.run().settings.TABFILE = "";
-  board.run().settings.MAKERFM = true;
+  board.run().configure().TABFILE = "";
+  board.run().configure().MAKERFM = true;
   board.run_index();
   EXPECT_TRUE(board.run().tab_record.empty());
   for (const std::string& line : board.log_messages()) {
@@ -50,7 +50,7 @@ TEST(TabPhase, ReindexingKeepsTheDateEachFileFirstEntered) {
   board.fs.add_file("C:\\F\\A.ZIP", "a");
   board.fs.add_file("C:\\F\\B.ZIP", "b");
   board.add_spec("C:\\F\\*.*");
-  board.run().settings.MAKERFM = true;
+  board.run().configure().MAKERFM = true;
   board.run_index();
   EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"),
             (Lines{"A.ZIP          1.$\"", "B.ZIP          1.$\""}));

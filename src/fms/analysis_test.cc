@@ -116,9 +116,9 @@ struct Board {
       : run(Platform{source == Source::kInline ? static_cast<FileSystem&>(unshared) : p.fs,
                      p.runner, p.clock, p.keyboard, p.terminal}) {
     EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kThreaded);
-    run.settings.FMSFILE = {kFms};
-    run.settings.LOGFILE = "C:\\BBS\\KOBRIX.LOG";
-    run.settings.LOGLEVEL = 2;
+    run.configure().FMSFILE = {kFms};
+    run.configure().LOGFILE = "C:\\BBS\\KOBRIX.LOG";
+    run.configure().LOGLEVEL = 2;
     run.log.set_file(run.settings.LOGFILE);
     run.current_fms = kFms;
     run.ffs.work_file = "C:\\BBS\\FIDX.WRK";
@@ -284,14 +284,14 @@ TEST_P(AnalysisTest, AnEntryKeepsAtMost199ExtendedLines) {
 
 TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
   Board b(GetParam());
-  b.run.settings.FMSALPHA = "C:\\BBS\\ALPHA.DIR";
+  b.run.configure().FMSALPHA = "C:\\BBS\\ALPHA.DIR";
   b.run.fms = fms_names(b.run, kFms);
   b.p.fs.add_file(b.run.fms.alpha_backup, "listing");
   const std::string a = main_line("A.ZIP", "A");
   Lines lines = {a, a, a, a, a.substr(0, 81), a};
   b.backup(lines);
   b.p.fs.add_file(b.run.ffs.work_file, "");
-  b.run.settings.LOGLEVEL = 0;
+  b.run.configure().LOGLEVEL = 0;
   try {
     b.analyse();
     FAIL() << "no stop";
@@ -336,8 +336,8 @@ TEST_P(AnalysisTest, GifDimensions) {
   };
   for (const Case& c : cases) {
     Board b(GetParam());
-    b.run.settings.GIF = true;
-    b.run.settings.KEEPEXTENDED = c.keep_extended;
+    b.run.configure().GIF = true;
+    b.run.configure().KEEPEXTENDED = c.keep_extended;
     b.on_disk({{"PIC.GIF", c.picture}});
     Lines lines = {fit("\\FMS", 82)};
     if (c.extended_above) lines.push_back(ext_line("old line"));
@@ -353,8 +353,8 @@ TEST_P(AnalysisTest, GifDimensions) {
 
 TEST_P(AnalysisTest, ArchiveDescription) {
   Board b(GetParam());
-  b.run.settings.fileid_set = true;
-  b.run.settings.FILEID = "FILE_ID.DIZ";
+  b.run.configure().fileid_set = true;
+  b.run.configure().FILEID = "FILE_ID.DIZ";
   b.p.fs.add_file("C:\\FILE_ID.DIZ", "the user's own");
   b.on_disk({{"GAME.ZIP", stored_zip({{"GAME.EXE", "MZ"}, {"FILE_ID.DIZ", "ignored"}})}});
   b.extracts("\x01 Great Game \r\nA game of the year\r\nfor you\r\n\r\n" + std::string(100, 'w'));
@@ -491,10 +491,10 @@ TEST_P(AnalysisTest, ArchiveDescriptionCases) {
   };
   for (const Case& c : cases) {
     Board b(GetParam());
-    b.run.settings.fileid_set = true;
-    b.run.settings.FILEID = "FILE_ID.DIZ";
+    b.run.configure().fileid_set = true;
+    b.run.configure().FILEID = "FILE_ID.DIZ";
     b.on_disk({{c.name, c.archive}});
-    if (c.name == "EMPTY.ZIP") b.run.settings.ZIPCOMMAND = " ";
+    if (c.name == "EMPTY.ZIP") b.run.configure().ZIPCOMMAND = " ";
     b.extracts(c.diz);
     if (c.diz.empty()) b.p.runner.action = nullptr;
     Lines lines;
@@ -523,8 +523,8 @@ TEST_P(AnalysisTest, ArchiveDescriptionCases) {
 
 TEST_P(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
   Board b(GetParam());
-  b.run.settings.fileid_set = true;
-  b.run.settings.FILEID = "FILE_ID.DIZ";
+  b.run.configure().fileid_set = true;
+  b.run.configure().FILEID = "FILE_ID.DIZ";
   b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
   std::string diz = "Desc\r\n";
   for (int k = 0; k < 250; ++k) diz += std::string(80, 'a') + "\r\n";
@@ -540,9 +540,9 @@ TEST_P(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
 TEST_P(AnalysisTest, WithTheBuiltInArchivers) {
   Board b(GetParam());
   b.builtin_archivers();
-  b.run.settings.GIF = true;
-  b.run.settings.fileid_set = true;
-  b.run.settings.FILEID = "FILE_ID.DIZ";
+  b.run.configure().GIF = true;
+  b.run.configure().fileid_set = true;
+  b.run.configure().FILEID = "FILE_ID.DIZ";
   b.on_disk({{"GAME.ZIP", stored_zip({{"GAME.EXE", "MZ"}, {"file_id.diz", "Lower\r\ncase"}})},
              {"NEW.ZIP", stored_zip({{"NEW.EXE", "MZ"}, {"FILE_ID.DIZ", "Zip tool\r\nfun"}})},
              {"OLD.ARC", stored_arc({{"FILE_ID.DIZ", "Arc tool\r\n> quoted"}})},
@@ -564,8 +564,8 @@ TEST_P(AnalysisTest, WithTheBuiltInArchivers) {
 
 TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
   Board b(GetParam());
-  b.run.settings.fileid_set = true;
-  b.run.settings.FILEID = "FILE_ID.DIZ";
+  b.run.configure().fileid_set = true;
+  b.run.configure().FILEID = "FILE_ID.DIZ";
   b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
   b.p.runner.action = [&b](const CommandLine& command, const CommandOptions& options) {
     b.p.fs.add_file(options.current_directory + command.arguments[1], "Desc");
@@ -598,13 +598,13 @@ TEST_P(AnalysisTest, RecordsKeepTheirLengthWhateverTheInput) {
   const int lengths[] = {1, 20, 33, 34, 40, 82, 130};
   for (int round = 0; round < 150; ++round) {
     Board b(GetParam());
-    b.run.settings.GIF = random() % 2;
-    b.run.settings.fileid_set = true;
-    b.run.settings.FILEID = "FILE_ID.DIZ";
-    b.run.settings.KEEPEXTENDED = random() % 4 == 0;
+    b.run.configure().GIF = random() % 2;
+    b.run.configure().fileid_set = true;
+    b.run.configure().FILEID = "FILE_ID.DIZ";
+    b.run.configure().KEEPEXTENDED = random() % 4 == 0;
     b.run.fms_format = random() % 3 == 0 ? "\\FMS TOP" : "";
-    b.run.settings.FMSEXTRA = int(random() % 3) * 3 - 1;
-    b.run.settings.FMSCATLEN = int(random() % 4);
+    b.run.configure().FMSEXTRA = int(random() % 3) * 3 - 1;
+    b.run.configure().FMSCATLEN = int(random() % 4);
     int length = lengths[random() % std::size(lengths)];
     b.file.line_length = length;
     b.builtin_archivers();

@@ -38,9 +38,9 @@ class ArchivePrefetchTest : public testing::Test {
         "FILES/WITH.ARC",
         test::arc_member("FILE_ID.DIZ", 2, "Described\r\n", "Described\r\n") + test::arc_end());
     dir_.write("FILES/WITHOUT.ARC", test::arc_member("README", 2, "r", "r") + test::arc_end());
-    run_.settings.FILEID = "FILE_ID.DIZ";
-    run_.settings.fileid_set = true;
-    run_.settings.ARCCOMMAND = "PKXARC";
+    run_.configure().FILEID = "FILE_ID.DIZ";
+    run_.configure().fileid_set = true;
+    run_.configure().ARCCOMMAND = "PKXARC";
     run_.locations = {"C:\\FILES\\"};
     RecordLayout layout = record_layout(run_.settings);
     std::string bytes;

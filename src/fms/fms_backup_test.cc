@@ -32,7 +32,7 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
   for (const auto& c : cases) {
     FmsFixture f;
     f.run.fms_format = c.configured_format;
-    f.run.settings.FMSALPHA = "C:\\BBS\\ALPHA.TXT";
+    f.run.configure().FMSALPHA = "C:\\BBS\\ALPHA.TXT";
     f.fs.add_file("C:\\BBS\\ALPHA.TXT", "listing");
     if (c.contents != "-") f.fs.add_file("C:\\BBS\\DIR1.DIR", c.contents);
     if (!c.old_backup.empty()) f.fs.add_file("C:\\BBS\\DIR1.BAK", c.old_backup);
@@ -59,7 +59,7 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
 // The layout one FMS file's header gives stays for the next file, unless
 // that file's own first line replaces it.
 TEST_F(FmsBackupTest, TheLayoutOfOneFmsFileCarriesOverToTheNext) {
-  run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\DIR3.DIR"};
+  run.configure().FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\DIR3.DIR"};
   fs.add_file("C:\\BBS\\DIR1.DIR", "\\FMS TOP \r\n");
   fs.add_file("C:\\BBS\\DIR2.DIR", fit("A.ZIP", 82) + "\r\n");
   fs.add_file("C:\\BBS\\DIR3.DIR", "\\FMS\r\n");
@@ -82,7 +82,7 @@ TEST_F(FmsBackupTest, KeepsTheFileWhenItsBackupCannotBeMade) {
 }
 
 TEST_F(FmsBackupTest, AListingWithTheSameBackupNameLeavesTheFmsBackupAlone) {
-  run.settings.FMSALPHA = "C:\\BBS\\dir1.alp";
+  run.configure().FMSALPHA = "C:\\BBS\\dir1.alp";
   fs.add_file("C:\\BBS\\DIR1.DIR", "\\FMS\r\n");
   fs.add_file("C:\\BBS\\DIR1.ALP", "listing\r\n");
   FmsFile file;
@@ -99,8 +99,8 @@ TEST_F(FmsBackupTest, NamesOfTheWorkingFiles) {
   EXPECT_EQ(plain.ext, "C:\\BBS\\DIR1.EXT");
   EXPECT_EQ(plain.wrk, "C:\\BBS\\DIR1.WRK");
   EXPECT_EQ(plain.alpha_backup, "");
-  run.settings.WORKDIR = "D:\\TEMP";
-  run.settings.FMSALPHA = "C:\\LIST\\ALL.TXT";
+  run.configure().WORKDIR = "D:\\TEMP";
+  run.configure().FMSALPHA = "C:\\LIST\\ALL.TXT";
   FmsNames work = fms_names(run, "C:\\BBS\\DIR1.DIR");
   EXPECT_EQ(work.backup, "C:\\BBS\\DIR1.BAK");
   EXPECT_EQ(work.srt, "D:\\TEMP\\DIR1.SRT");

@@ -26,8 +26,8 @@ class ProcessFilesTest : public ::testing::Test, public FmsFixture {
 };
 
 TEST_F(ProcessFilesTest, MergesMatchedNewAndMissingEntries) {
-  run.settings.FMSMISSING = "MISSING";
-  run.settings.CATEGORYCHANGE = {{"00", "777"}, {"001", "002"}, {"001", "003"}};
+  run.configure().FMSMISSING = "MISSING";
+  run.configure().CATEGORYCHANGE = {{"00", "777"}, {"001", "002"}, {"001", "003"}};
   fs.add_file(run.ffs.work_file,
               work("A.ZIP", 1, "1234", "06/01/95") + work("A.ZIP", 2, "1", "06/01/95") +
                   work("C.ZIP", 1, "99", "04/01/95") + work("D.ZIP", 0, "", "") +
@@ -95,9 +95,9 @@ TEST_F(ProcessFilesTest, DateRules) {
       {"X", "-", "04/01/95", "05-01-95", " 06-15-95  "},
   };
   for (const auto& c : cases) {
-    run.settings.FMSDATE = c.fmsdate;
-    run.settings.DATESEPARATOR = c.separator;
-    run.settings.FMSMISSING = "";
+    run.configure().FMSDATE = c.fmsdate;
+    run.configure().DATESEPARATOR = c.separator;
+    run.configure().FMSMISSING = "";
     fs.add_file(run.ffs.work_file, work("A.ZIP", 1, "1", c.file_date));
     ++run.work_file_version;  // as every step that writes the work file does
     srt({make_srt_record(line("A.ZIP", "1", c.old_date, "Old", "001"), 0, 0)});
@@ -117,8 +117,8 @@ TEST(SizeFieldTest, AlignsBySize) {
 }
 
 TEST_F(ProcessFilesTest, ListingHoldsMatchedEntriesWithTheirExtendedLines) {
-  run.settings.FMSALPHA = "C:\\BBS\\ALPHA.TXT";
-  run.settings.MAXEXTENDEDLINES = 1;
+  run.configure().FMSALPHA = "C:\\BBS\\ALPHA.TXT";
+  run.configure().MAXEXTENDEDLINES = 1;
   std::string a = line("A.ZIP", "1", "05-01-95", "Old A", "005");
   std::string x1 = fit("  first line", 79) + "  .";
   std::string x2 = fit("  second line", 79) + "  .";
@@ -132,7 +132,7 @@ TEST_F(ProcessFilesTest, ListingHoldsMatchedEntriesWithTheirExtendedLines) {
                                       line("A.ZIP", "42", "05-01-95", "Old A", "005"), x1}));
 
   // A new FMS file: every entry is new and listed; no header when it is empty.
-  run.settings.FMSALPHAHEADER = "";
+  run.configure().FMSALPHAHEADER = "";
   file.has_old = false;
   run.fms.srt.clear();
   process_files(run, file);

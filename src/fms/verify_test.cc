@@ -9,7 +9,7 @@ namespace {
 class VerifyTest : public ::testing::Test, public FmsFixture {
  protected:
   void SetUp() override {
-    run.settings.FMSMISSING = "MISSING";
+    run.configure().FMSMISSING = "MISSING";
     run.tab_record = std::string(72, '\xFF');  // slots below 1: no bounds
     RecordLayout layout = record_layout(run.settings);
     std::string names, works;
@@ -46,13 +46,13 @@ TEST_F(VerifyTest, RunsOnlyWhenDue) {
     const char* name;
     void (*change)(FmsFixture&);
   } cases[] = {
-      {"no FMSMISSING", [](FmsFixture& f) { f.run.settings.FMSMISSING.clear(); }},
+      {"no FMSMISSING", [](FmsFixture& f) { f.run.configure().FMSMISSING.clear(); }},
       {"no tab", [](FmsFixture& f) { f.run.tab_record.clear(); }},
       {"no file", [](FmsFixture& f) { f.fs.delete_file("C:\\BBS\\DIR1.DIR"); }},
       {"two bytes", [](FmsFixture& f) { f.fs.add_file("C:\\BBS\\DIR1.DIR", "X\r"); }},
       {"empty first entry",
        [](FmsFixture& f) {
-         f.run.settings.FMSFILE = {"", "C:\\BBS\\DIR1.DIR"};
+         f.run.configure().FMSFILE = {"", "C:\\BBS\\DIR1.DIR"};
        }},
   };
   for (const auto& c : cases) {
@@ -67,8 +67,8 @@ TEST_F(VerifyTest, RunsOnlyWhenDue) {
 }
 
 TEST_F(VerifyTest, ReindexingGivesEachListedFileTheNumberOfItsLastFmsFile) {
-  run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\NONE.DIR",
-                          "C:\\BBS\\DIR4.DIR"};
+  run.configure().FMSFILE = {"C:\\BBS\\DIR1.DIR", "C:\\BBS\\DIR2.DIR", "C:\\BBS\\NONE.DIR",
+                             "C:\\BBS\\DIR4.DIR"};
   write_lines("C:\\BBS\\DIR1.DIR", {"\\FMS", line("ABC.ZIP", "1", "01-01-95", "x", "001"),
                                     line("B.ZIP", "1", "01-01-95", "x", "001")});
   write_lines("C:\\BBS\\DIR2.DIR", {line("B.ZIP", "1", "01-01-95", "x", "001"), " ext"});

@@ -49,7 +49,7 @@ TEST_F(WriteFmsFileTest, ExtendedLinesByLayoutAndLimit) {
   for (const auto& c : cases) {
     SetUp();
     run.fms_format = c.format;
-    run.settings.MAXEXTENDEDLINES = c.max_lines;
+    run.configure().MAXEXTENDEDLINES = c.max_lines;
     write_fms_file(run, file);
     EXPECT_EQ(read_lines(file.name), c.expected) << c.format << c.max_lines;
     EXPECT_FALSE(fs.has_file(run.fms.wrk));
@@ -67,10 +67,10 @@ TEST_F(WriteFmsFileTest, PointerFromAnOldBlockFindsTheEntrysFirstBlockAfterIt) {
 }
 
 TEST_F(WriteFmsFileTest, RecutsToTheConfiguredWidthAndCarriesTheHeader) {
-  run.settings.FMSDESCLEN = 50;
+  run.configure().FMSDESCLEN = 50;
   file.header = "\\FMS TOP";
   run.fms_format = file.header;
-  run.settings.MAXEXTENDEDLINES = 1;
+  run.configure().MAXEXTENDEDLINES = 1;
   write_fms_file(run, file);
   EXPECT_EQ(
       read_lines(file.name),
@@ -82,7 +82,7 @@ TEST_F(WriteFmsFileTest, RecutsToTheConfiguredWidthAndCarriesTheHeader) {
   // Without .EXT records the entries are copied on the plain path.
   SetUp();
   fs.add_file(run.fms.ext, "");
-  run.settings.FMSDESCLEN = 5;
+  run.configure().FMSDESCLEN = 5;
   write_fms_file(run, file);
   EXPECT_EQ(read_lines(file.name),
             (std::vector<std::string>{fit("\\FMS TOP", 38) + "  .",

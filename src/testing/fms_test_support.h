@@ -30,8 +30,8 @@ struct FmsFixture {
   Run run{Platform{fs, runner, clock, keyboard, terminal}};
 
   FmsFixture() {
-    run.settings.NAMEFILE = "C:\\BBS\\FIDX.DEF";
-    run.settings.FMSFILE = {"C:\\BBS\\DIR1.DIR"};
+    run.configure().NAMEFILE = "C:\\BBS\\FIDX.DEF";
+    run.configure().FMSFILE = {"C:\\BBS\\DIR1.DIR"};
     run.ffs.work_file = "C:\\BBS\\FIDX.WRK";
     run.locations = {"C:\\FILES\\"};
   }

@@ -25,7 +25,7 @@ inline BuiltinRegistry qsort_only() {
 
 struct IndexBoard {
   explicit IndexBoard(DateTime today = {1994, 5, 3, 10, 0, 0}) : clock(today) {
-    Settings& settings = run().settings;
+    Settings& settings = run().configure();
     settings.NAMEFILE = "C:\\BBS\\FIDX.DEF";
     settings.LOCATIONFILE = "C:\\BBS\\LIDX.DEF";
     settings.TABFILE = "C:\\BBS\\FIDXT.DEF";
@@ -40,12 +40,12 @@ struct IndexBoard {
   Run& next_run() {
     Settings settings = run_->settings;
     run_ = std::make_unique<Run>(Platform{fs, runner, clock, keyboard, terminal});
-    run_->settings = settings;
+    run_->configure() = settings;
     run_->log.set_file(settings.LOGFILE);
     return *run_;
   }
 
-  void add_spec(const std::string& spec) { run().settings.FILESPEC.push_back({spec, "", ""}); }
+  void add_spec(const std::string& spec) { run().configure().FILESPEC.push_back({spec, "", ""}); }
 
   // Phases 1 to 10 of a run, as the run sequence calls them.
   void run_index() {

@@ -114,10 +114,6 @@ uint32_t NameTable::first_in(Span span, int64_t from) const {
   return lo < span.first + span.count ? at(lo) : 0;
 }
 
-uint32_t NameTable::count_of(std::string_view key) const {
-  return span(key).count;
-}
-
 int tab_slot(std::string_view tab, int k) {
   if (tab.size() < 72 || k < 1 || k > 36) return 0;
   auto lo = static_cast<unsigned char>(tab[2 * k - 2]);

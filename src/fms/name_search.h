@@ -52,8 +52,6 @@ class NameTable {
   // The first record numbered `from` or higher whose name equals `key`
   // (compared over the width, `key` cut or padded); 0 when there is none.
   uint32_t first_from(std::string_view key, int64_t from) const;
-  // How many records have the name `key` (compared as for first_from).
-  uint32_t count_of(std::string_view key) const;
 
   // A name's records: positions first .. first + count - 1 of the order.
   struct Span {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archive/arc_extract.h"
-#include "archive/memory_file.h"
 #include "fuzz_input.h"
+#include "testing/memory_file.h"
 
 using namespace kobrix;
 

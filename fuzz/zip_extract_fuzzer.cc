@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "archive/memory_file.h"
 #include "archive/zip_extract.h"
 #include "fuzz_input.h"
+#include "testing/memory_file.h"
 
 using namespace kobrix;
 

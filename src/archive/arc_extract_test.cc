@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/crc16.h"
-#include "archive/memory_file.h"
 #include "testing/archive_encoders.h"
+#include "testing/memory_file.h"
 
 namespace kobrix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/memory_file.h"
+#include "testing/memory_file.h"
 
 namespace kobrix {
 namespace {

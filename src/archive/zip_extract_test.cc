@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "archive/memory_file.h"
 #include "testing/archive_encoders.h"
+#include "testing/memory_file.h"
 
 namespace kobrix {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/archive_listing.h"
-#include "archive/memory_file.h"
+#include "testing/memory_file.h"
 
 namespace kobrix {
 

@@ -1,5 +1,5 @@
-// A read-only File over bytes in memory, so that the archive readers run on
-// byte strings as well as on files.
+// A read-only File over bytes in memory, so that tests and fuzzers run the
+// archive readers on byte strings.
 #pragma once
 
 #include <algorithm>

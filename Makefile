@@ -1,48 +1,88 @@
 # kobrix: the two commands a sysop needs.
-#   make demo   installs what is missing, builds, runs kobrix on the bundled demo board
-#   make test   installs what is missing, builds, runs every test
-#   make install  builds, installs kobrix and its manual pages under $(DESTDIR)$(PREFIX)
-#   make fuzz   builds the fuzz targets (clang) and runs each for FUZZ_SECONDS
+#   make demo     installs what is missing, builds, runs kobrix on the bundled demo board
+#   make test     installs what is missing, builds, runs every test
+#   make install  builds kobrix alone (no test libraries needed) and installs it and its
+#                 manual pages under $(DESTDIR)$(PREFIX)
+# For its developers (CI runs them all, see .ci/run):
+#   make sanitize  the whole suite built with clang, AddressSanitizer and
+#                  UndefinedBehaviorSanitizer in $(SANITIZE_BUILD), the fuzz targets too
+#   make fuzz      runs each fuzz target for FUZZ_SECONDS (built in $(SANITIZE_BUILD))
+#   make tsan      the whole suite built with ThreadSanitizer (g++) in $(TSAN_BUILD)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
+SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean fuzz
+.PHONY: all deps build test demo bench install clean fuzz sanitize tsan
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# $(call configure,DIR,NEW,ALWAYS): a new build directory is made with Ninja, BUILD_TYPE
+# and the options NEW; an existing one keeps the generator (Ninja, Unix Makefiles, ...)
+# and the settings it was made with. Both get the options ALWAYS, and BUILD_TYPE when it
+# is given on the command line.
+given_type = $(if $(filter command line,$(origin BUILD_TYPE)),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
+configure = if [ -f $(1)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(1) $(given_type) $(3) >/dev/null; \
+	else \
+	  cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2) $(3); \
+	fi
 
-build: deps $(BUILD)/build.ninja
+build: deps
+	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test: deps
+	@$(call configure,$(BUILD),,-DKOBRIX_BUILD_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-demo: build
+demo: deps
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target kobrix
 	@bash examples/run-demo.sh $(BUILD)
 
 # Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
 # Then the micro-benchmarks of the inner steps (bench/micro_bench.cc).
 BENCH_SIZES ?= 20000 200000 $(if $(BENCH_LARGE),1000000)
 bench: deps
-	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@$(call configure,build-release,,-DCMAKE_BUILD_TYPE=Release)
 	cmake --build build-release -j $(JOBS) --target kobrix make_board micro_bench
 	bash bench/run.sh build-release $(BENCH_SIZES)
 	build-release/micro_bench
 
-# Fuzzing with libFuzzer, ASan and UBSan; FUZZ_TARGETS="qsort config" runs only those.
+# One build with clang, AddressSanitizer and UndefinedBehaviorSanitizer for the whole
+# suite and the fuzz targets; any report fails the test that caused it.
+sanitize: deps
+	@$(call configure,$(SANITIZE_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DKOBRIX_FUZZ=ON)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# Fuzzing with libFuzzer, ASan and UBSan, JOBS targets at a time;
+# FUZZ_TARGETS="qsort config" runs only those.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz: deps
-	JOBS=$(JOBS) bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	JOBS=$(JOBS) bash fuzz/run.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-install: build
+# The whole suite under ThreadSanitizer; any report fails the test that caused it.
+# The test binary already runs when it is built (to list its tests).
+tsan: deps
+	@$(call configure,$(TSAN_BUILD),-DCMAKE_CXX_COMPILER=g++ -DKOBRIX_TSAN=ON)
+	bash scripts/tsan-run.sh cmake --build $(TSAN_BUILD) -j $(JOBS)
+	bash scripts/tsan-run.sh \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+install:
+	@bash scripts/install-deps.sh --build-only
+	@$(call configure,$(BUILD),-DKOBRIX_BUILD_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target kobrix
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/share/man/man5
 	install -m 755 $(BUILD)/kobrix $(DESTDIR)$(PREFIX)/bin/kobrix
 	install -m 644 docs/kobrix.1 $(DESTDIR)$(PREFIX)/share/man/man1/kobrix.1

@@ -2,18 +2,26 @@
 # Builds the fuzz targets (clang++, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS on a scratch copy of
 # its seed corpus in fuzz/corpus/<target>/, so the committed corpus does not
-# grow. Findings are written to BUILD/fuzz-work/<target>/findings/; any
-# finding makes the script fail.
+# grow; JOBS targets (default 2) run at a time. Each target's output goes to
+# BUILD/fuzz-work/<target>/log and its findings to .../findings/; a summary
+# line per target follows, in the order given; any finding makes the script fail.
 #   usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]   (TARGET: config, qsort, ...)
+# A new BUILD_DIR is configured for fuzzing (the unit tests can be built there too:
+# make sanitize); an existing one must have been configured with -DKOBRIX_FUZZ=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-fuzz}
+build=${1:-build-sanitize}
 seconds=${2:-60}
 shift $(($# < 2 ? $# : 2))
-jobs=${JOBS:-$(nproc)}
+jobs=${JOBS:-2}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DKOBRIX_FUZZ=ON >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DKOBRIX_FUZZ=ON >/dev/null
+elif ! grep -q '^KOBRIX_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+  echo "$build was not configured for fuzzing: remove it, or pick another directory" >&2
+  exit 1
+fi
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 targets=("$@")
@@ -23,22 +31,43 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets+=("${name%_fuzzer}")
   done
 fi
+for target in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/${target}_fuzzer" ]; then
+    echo "no fuzz target $target (fuzz/${target}_fuzzer.cc)" >&2
+    exit 1
+  fi
+done
 
 work="$build/fuzz-work"
-status=0
-for target in "${targets[@]}"; do
-  dir="$work/$target"
+
+# fuzz TARGET: one target's run; its exit status is left in the file status.
+fuzz() {
+  local target=$1
+  local dir="$work/$target"
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/findings"
   cp fuzz/corpus/"$target"/* "$dir/corpus/"
-  dict=fuzz/$target.dict
+  local dict=fuzz/$target.dict
   case $target in zip_extract | archive_listing | fms_analysis) dict=fuzz/archive.dict ;; esac
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$dir/findings/")
   [ -f "$dict" ] && options+=(-dict="$dict")
-  if "$build/fuzz/${target}_fuzzer" "${options[@]}" "$dir/corpus" >"$dir/log" 2>&1; then
-    result=ok
-  else
+  local status=0
+  "$build/fuzz/${target}_fuzzer" "${options[@]}" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
+  echo "$status" >"$dir/status"
+}
+
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz "$target" &
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  dir="$work/$target"
+  result=ok
+  if [ "$(cat "$dir/status" 2>/dev/null)" != 0 ]; then
     result=FAILED
     status=1
   fi

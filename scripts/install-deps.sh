@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages kobrix needs to build, test and run its demo.
+# Installs the Debian packages kobrix needs to build, test and run its demo, fuzz it and
+# benchmark it; with --build-only, just those that building kobrix needs (make install).
 # Only packages that are missing are installed; nothing happens when all are there.
+#   usage: scripts/install-deps.sh [--build-only]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev zlib1g-dev faketime time groff-base
-          libbenchmark-dev clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build make zlib1g-dev)
+case ${1:-} in
+  --build-only) ;;
+  "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev
+                 clang libclang-rt-14-dev) ;;
+  *)
+    echo "usage: $0 [--build-only]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

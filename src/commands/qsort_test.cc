@@ -64,7 +64,8 @@ TEST(QsortLinesOrderTest, AgreesWithAByteByByteStableSort) {
   }
   std::string data;
   for (const std::string& l : lines) data += l + "\r\n";
-  for (const auto& [options, keys] : option_sets) {
+  for (const auto& [options, key_list] : option_sets) {
+    const std::vector<Key>& keys = key_list;  // clang 14 lambdas cannot capture a binding
     std::vector<std::string> expected = lines;
     std::stable_sort(expected.begin(), expected.end(),
                      [&](const std::string& a, const std::string& b) {

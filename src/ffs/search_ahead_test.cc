@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fake_file_system.h"
@@ -69,6 +72,39 @@ TEST_F(SearchAheadTest, WalksAndStops) {
   EXPECT_EQ(search.entries.size(), 40u);
   EXPECT_EQ(ahead.take(files, search, [] {}), kPathNotFound);
   EXPECT_EQ(ahead.take(1000, search, [] {}), kPathNotFound);
+}
+
+class HeldFileSystem : public FakeFileSystem {
+ public:
+  std::atomic<bool> entered{false};
+  std::atomic<bool> go{false};
+  int find_first(std::string_view spec, uint8_t attr, Search& search) override {
+    entered = true;
+    while (!go) std::this_thread::yield();
+    return FakeFileSystem::find_first(spec, attr, search);
+  }
+};
+
+// The caller is called back while it waits; what it throws (an abort) leaves
+// the searcher usable.
+TEST(SearchAheadWaitTest, CallsBackWhileWaiting) {
+  HeldFileSystem fs;
+  fs.add_file("C:\\A\\ONE.ZIP", "1");
+  SearchAhead ahead(fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
+  ahead.submit("C:\\A\\*.*");
+  // The thread has begun the search: the caller waits for it.
+  while (!fs.entered) std::this_thread::yield();
+  Search search;
+  EXPECT_THROW(ahead.take(0, search, [] { throw std::runtime_error("abort"); }),
+               std::runtime_error);
+  int waits = 0;
+  EXPECT_EQ(ahead.take(0, search,
+                       [&] {
+                         if (++waits == 2) fs.go = true;
+                       }),
+            kOk);
+  EXPECT_GE(waits, 2);
+  EXPECT_EQ(names(search), std::vector<std::string>{"ONE.ZIP"});
 }
 
 }  // namespace

@@ -37,15 +37,8 @@ std::unique_ptr<AheadQueue::Job> AheadQueue::take(size_t number,
                                                   const std::function<void()>& while_waiting) {
   std::unique_lock lock(mutex_);
   if (stopping_ || !in_queue(number) || slot(number).state == State::kTaken) return nullptr;
-  if (slot(number).state == State::kQueued) {
-    // Not begun: run here rather than waited for.
-    std::unique_ptr<Job> job = std::move(slot(number).job);
-    slot(number).state = State::kTaken;
-    trim();
-    lock.unlock();
-    job->run(Runner::kCaller);
-    return job;
-  }
+  // Not begun: run here rather than waited for.
+  if (slot(number).state == State::kQueued) run(number, Runner::kCaller, lock);
   while (slot(number).state != State::kDone) {
     // The thread has it in hand: the next queued job is run here meanwhile.
     size_t next = base_ + slots_.size();
@@ -93,7 +86,16 @@ void AheadQueue::run(size_t number, Runner runner, std::unique_lock<std::mutex>&
   slot(number).state = State::kRunning;
   std::unique_ptr<Job> job = std::move(slot(number).job);
   lock.unlock();
-  job->run(runner);
+  try {
+    job->run(runner);
+  } catch (...) {
+    lock.lock();
+    if (in_queue(number)) {
+      slot(number).job = std::move(job);
+      slot(number).state = State::kQueued;
+    }
+    throw;
+  }
   lock.lock();
   // A job dropped meanwhile is gone.
   if (!in_queue(number)) return;

@@ -10,11 +10,12 @@
 // while fewer than `depth` results wait to be taken, so that the results
 // held stay bounded however far ahead the jobs were submitted.
 //
-// Threads: submit(), take(), drop_before() and stop() are for one caller
-// thread only. A job runs on the queue's thread or on the caller's (inside
-// take()), never on both; Job::run is told which. It may touch only what it
-// holds and what is safe to use from both threads at once. Between its run
-// and its take a job belongs to the queue.
+// Threads: submit(), take(), drop_before() and stop() are called by one
+// thread at a time (the caller); a hand-over of the queue from one thread to
+// another must be ordered, as by a join. A job runs on the queue's thread or on the caller's
+// (inside take()), never on both; Job::run is told which. It may touch only what it holds and what
+// is safe to use from both threads at once. Between its run and its take a job belongs to the
+// queue.
 #pragma once
 
 #include <condition_variable>
@@ -38,7 +39,9 @@ class AheadQueue {
   class Job {
    public:
     virtual ~Job() = default;
-    // Does the work; must not throw.
+    // Does the work. On the queue's thread it must not throw; on the
+    // caller's it may (an abort from a poll), and the job is then queued
+    // again, to run when it is next reached.
     virtual void run(Runner runner) = 0;
   };
 

@@ -51,6 +51,23 @@ class SquareJob : public AheadQueue::Job {
   Runner runner_ = Runner::kThread;
 };
 
+// A square that the caller cannot make the first time: it throws, as a poll
+// that meets Esc does.
+class AbortingJob : public SquareJob {
+ public:
+  using SquareJob::SquareJob;
+  void run(Runner runner) override {
+    if (runner == Runner::kCaller && !aborted_) {
+      aborted_ = true;
+      throw std::runtime_error("abort");
+    }
+    SquareJob::run(runner);
+  }
+
+ private:
+  bool aborted_ = false;
+};
+
 std::unique_ptr<SquareJob> take(
     AheadQueue& queue, size_t number, const std::function<void()>& while_waiting = [] {}) {
   return std::unique_ptr<SquareJob>(
@@ -139,6 +156,22 @@ TEST(AheadQueueTest, AWaitCanBeAbortedByTheCaller) {
   EXPECT_GE(waits, 2);
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->result(), 25);
+}
+
+// A job the caller runs while it waits may throw (an abort): it is queued
+// again and runs when it is taken later.
+TEST(AheadQueueTest, AJobThatThrowsInTheCallersHandsIsQueuedAgain) {
+  Board board;
+  AheadQueue queue(2);
+  queue.submit(std::make_unique<SquareJob>(board, 0, true));
+  board.wait_until_held();
+  queue.submit(std::make_unique<AbortingJob>(board, 3));
+  EXPECT_THROW(take(queue, 0), std::runtime_error);
+  board.open = true;
+  EXPECT_EQ(take(queue, 0)->result(), 0);
+  std::unique_ptr<SquareJob> job = take(queue, 1);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->result(), 9);
 }
 
 // Jobs dropped are not run, the one in hand is thrown away when it ends, and

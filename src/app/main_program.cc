@@ -11,6 +11,7 @@
 #include "app/run_sequence.h"
 #include "commands/archive_commands.h"
 #include "commands/qsort.h"
+#include "core/version.h"
 #include "platform/command_runner.h"
 #include "platform/host_clock.h"
 #include "platform/host_command_runner.h"
@@ -104,7 +105,7 @@ int main_program(int argc, char** argv) {
     return 0;
   }
   if (args.version) {
-    std::puts("kobrix " KOBRIX_VERSION);
+    std::printf("kobrix %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return 0;
   }
 

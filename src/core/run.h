@@ -68,8 +68,9 @@ class Run {
   // Read-only for the phases: the settings are fixed once the configuration
   // has been read.
   const Settings& settings = settings_;
-  // The settings to change: for the configuration reader and tests only; the
-  // phases never call it.
+  // The settings to change: for the configuration reader (with the "/S"
+  // expansion of FILESPEC lines it calls) and tests only; the phases never
+  // call it.
   Settings& configure() { return settings_; }
 
   std::string start_time;   // HH:MM:SS, taken first

@@ -166,7 +166,8 @@ class ThreadedSource : public DescriptionSource {
   Run& run_;
   LineReader& backup_;
   const Planner planner_;
-  // The prober goes before the prefetch.
+  // prober_ is declared after prefetch_, so it is stopped before the
+  // prefetch it may share the file system with goes.
   std::shared_ptr<ArchivePrefetch> prefetch_;
   ArchiveProber prober_;
   // The lines read ahead, how many lines and main lines were read, and the

@@ -6,11 +6,10 @@
 //
 // Reading: a line beginning with a blank is an extended line, any other a
 // main line; the first line may be the header ("\FMS"). In the date layout
-// (FMSFORMAT empty) the extended lines above a main line belong to it, the
-// nearest first; in the top layout they stand below it in reading order.
-// Extended lines that belong to no main line are dropped, as are lines beyond
-// the 199 an entry can hold. The entry of the file's first line is never
-// analysed.
+// (the run's FMS layout, Run::fms_format, empty) the extended lines above a main line belong to it,
+// the nearest first; in the top layout they stand below it in reading order. Extended lines that
+// belong to no main line are dropped, as are lines beyond the 199 an entry can hold. The entry of
+// the file's first line is never analysed.
 //
 // A line whose length is not L stops the run: the FMS file and the
 // alphabetical listing are put back from their backups (which stay), the

@@ -5,10 +5,10 @@
 // the next FMS file's archives plan with the same planner, so that what the
 // prefetch probes is what the analysis will ask for.
 //
-// Threads: a planner changes nothing, neither its own state nor what it
-// reads; it runs on the thread that calls it (the analysis's, or the
-// prefetch's reading thread, each with a planner of its own), and asks the
-// file system only for the current drive and directory.
+// Threads: a planner itself changes nothing (the work index it is handed
+// may be built on its first use by the caller's callback); it runs on the thread that calls it (the
+// analysis's, or the prefetch's reading thread, each with a planner of its own), and asks the file
+// system only for the current drive and directory.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 // Commands may be run from several threads at once, as the analysis does:
 // the record and the calls of `action` are one at a time, built-ins run side
 // by side. Read the record once the threads that run commands have ended.
+// `action` is called with the runner's lock held: it must not run a command
+// through the same runner.
 #pragma once
 
 #include <functional>

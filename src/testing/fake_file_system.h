@@ -7,7 +7,8 @@
 // Like the host's, it may be used from several threads at once: one lock
 // guards the whole tree, the files opened through it included, so that
 // reading an open file on one thread while another writes, copies or
-// deletes elsewhere sees each operation whole.
+// deletes elsewhere sees each operation whole. A file opened through it must
+// be closed and destroyed before the file system goes.
 #pragma once
 
 #include <map>

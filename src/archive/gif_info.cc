@@ -5,10 +5,11 @@
 namespace kobrix {
 namespace {
 
-int signed16(std::string_view head, size_t at) {
+// The screen sizes of the logical screen descriptor are unsigned 16-bit.
+int unsigned16(std::string_view head, size_t at) {
   auto low = static_cast<uint8_t>(head[at]);
   auto high = static_cast<uint8_t>(head[at + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+  return low | high << 8;
 }
 
 }  // namespace
@@ -16,8 +17,8 @@ int signed16(std::string_view head, size_t at) {
 std::optional<GifInfo> read_gif_info(std::string_view head) {
   if (head.size() < kGifHeadLength || head.substr(0, 3) != "GIF") return std::nullopt;
   GifInfo info;
-  info.width = signed16(head, 6);
-  info.height = signed16(head, 8);
+  info.width = unsigned16(head, 6);
+  info.height = unsigned16(head, 8);
   info.colours = 1 << ((static_cast<uint8_t>(head[10]) & 7) + 1);
   return info;
 }

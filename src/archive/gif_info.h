@@ -11,7 +11,7 @@ namespace kobrix {
 inline constexpr size_t kGifHeadLength = 11;
 
 struct GifInfo {
-  int width = 0;    // bytes 6-7, little-endian, as a 16-bit signed value
+  int width = 0;    // bytes 6-7, little-endian, unsigned 16-bit (0-65535)
   int height = 0;   // bytes 8-9, likewise
   int colours = 0;  // 2 to the power ((flags AND 7) + 1), flags = byte 10
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,75 @@ INSTANTIATE_TEST_SUITE_P(Writing, ConsoleRulesTest,
                          [](const testing::TestParamInfo<ConsoleCase>& param) {
                            return param.param.name;
                          });
+
+// A result word leaves its line open: what follows starts a new line only when
+// it does not fit, or when a blank-lines step finishes the line. The same in
+// plain mode and on a terminal.
+TEST(ConsoleTest, ResultWordLeavesTheLineOpen) {
+  auto result_line = [](Console& c, std::string_view heading, std::string_view word) {
+    c.write(heading);
+    c.set_column(50);
+    c.write_number(7);
+    c.set_column(heading.starts_with("Processing FileSpec") ? 56 : 53);
+    c.write(word);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> draw;
+    std::string plain;  // plain mode's output
+  };
+  const std::string found =
+      "Processing FileSpec C:\\FILES\\*.*" + std::string(18, ' ') + "7    Files Found";
+  const std::string processed =
+      "Processing FILE UTIL.PAK" + std::string(26, ' ') + "7 Files Processed";
+  const Case cases[] = {
+      {"then blank lines",
+       [&](Console& c) {
+         result_line(c, "Processing FileSpec C:\\FILES\\*.*", "Files Found");
+         c.blank_lines(1);  // finishes the open line
+         c.blank_lines(1);
+         c.write_line("Sorting");
+       },
+       found + "\n\nSorting\n"},
+      {"then a heading that fits",
+       [&](Console& c) {
+         result_line(c, "Processing FILE UTIL.PAK", "Files Processed");
+         c.write("Extending ");
+         c.write("C:\\BBS\\DIR1.DIR");
+         c.write_line();
+       },
+       processed + "Extending\nC:\\BBS\\DIR1.DIR\n"},
+      {"then a heading that does not fit",
+       [&](Console& c) {
+         result_line(c, "Processing FileSpec C:\\FILES\\*.*", "Files Found");
+         c.write("Processing FileSpec ");
+         c.write("C:\\MORE\\*.*");
+         c.write_line();
+       },
+       found + "\nProcessing FileSpec C:\\MORE\\*.*\n"},
+  };
+  for (const Case& test : cases) {
+    FakeTerminal plain(false, false);
+    FakeTerminal screen(true, false);
+    FakeClock clock;
+    {
+      Console plain_console(plain, clock);
+      Console screen_console(screen, clock);
+      test.draw(plain_console);
+      test.draw(screen_console);
+      EXPECT_EQ(plain_console.history(), screen_console.history()) << test.name;
+    }
+    EXPECT_EQ(plain.output, test.plain) << test.name;
+    // On the terminal the same lines end in the same places.
+    std::string shown;
+    for (char ch : screen.output) {
+      if (ch != '\r') shown += ch;
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'),
+              std::count(test.plain.begin(), test.plain.end(), '\n'))
+        << test.name;
+  }
+}
 
 TEST(ConsoleTest, ProgressIndicatorDrawsEveryFourthStepAndRestartsAtColumn10) {
   FakeTerminal terminal(false, false);

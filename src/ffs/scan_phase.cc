@@ -106,7 +106,7 @@ void Scanner::show_counter() {
 void Scanner::end_entry() {
   console_.set_colour(kWhite);
   console_.set_column(counter_column_ + 6);
-  console_.write_line(kFilesFound);
+  console_.write(kFilesFound);  // the line stays open
   total_ += counter_;
 }
 
@@ -194,7 +194,7 @@ void Scanner::read_file_list(const std::string& list_name) {
   LineReader reader(run_.fs, list_name);
   if (!reader.ok()) {
     console_.blank_lines(1);
-    console_.write_line("   " + list_name + " not found.  Skipping");
+    console_.write("   " + list_name + " not found.  Skipping");
     return;
   }
   std::string line;

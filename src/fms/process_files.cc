@@ -239,7 +239,7 @@ void Merge::run() {
   run_.log_detail(":", digits(processed) + " Files Processed");
   con.set_colour(kWhite);
   con.set_column(after_counter(processed));
-  con.write_line("Files Processed");
+  con.write("Files Processed");  // the line stays open
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void Writer::finish_count(uint32_t n, std::string_view label) {
   run_.log_detail(":", std::to_string(n) + " " + std::string(label));
   run_.console.set_colour(kWhite);
   run_.console.set_column(after_counter(n));
-  run_.console.write_line(label);
+  run_.console.write(label);  // the line stays open
 }
 
 // The lines that follow the block head `head` and begin with a blank.

@@ -5,6 +5,7 @@
 
 #include "app/config_keywords.h"
 #include "app/filespec.h"
+#include "commands/qsort.h"
 #include "core/version.h"
 #include "platform/text.h"
 
@@ -93,7 +94,11 @@ constexpr Keyword kKeywords[] = {
     {"NOSWAP", [](Run& r, std::string_view) { r.configure().NOSWAP = true; }},
     {"SORTER", [](Run& r, std::string_view v) { r.configure().SORTER = text_upper(v); }},
     {"ALPHASORT", [](Run& r, std::string_view v) { r.configure().ALPHASORT = text_upper(v); }},
-    {"DATESORT", [](Run& r, std::string_view v) { r.configure().DATESORT = text_plain(v); }},
+    {"DATESORT",
+     [](Run& r, std::string_view v) {
+       r.configure().DATESORT = text_plain(v);
+       r.configure().datesort_configured = true;
+     }},
     {"NAMEFILE", [](Run& r, std::string_view v) { r.configure().NAMEFILE = text_upper(v); }},
     {"LOCATIONFILE",
      [](Run& r, std::string_view v) { r.configure().LOCATIONFILE = text_upper(v); }},
@@ -196,6 +201,13 @@ void derive_settings(Run& run) {
     s.UNKNOWNDESC.resize(std::max(s.FMSDESCLEN, 0));
   }
   if (s.USEXMS) s.USEEMS = false;
+  // The year key is the built-in sorter's own option; a sorter of the sysop's
+  // own keeps the options it was always given.
+  if (!s.datesort_configured) {
+    BuiltinRegistry builtins;
+    register_qsort(builtins);
+    if (!builtins.find(parse_command_line(s.SORTER).program)) s.DATESORT = kTextYearDateSort;
+  }
   if (!s.FMSFILE.empty()) run.current_fms = s.FMSFILE.front();
 }
 

@@ -197,5 +197,27 @@ TEST(ConfigTest, DerivedValues) {
   EXPECT_EQ(run.current_fms, "C:\\A.DIR");
 }
 
+// The built-in sorter sorts dates by year in the century window; a sorter of
+// the sysop's own keeps the text-year options, and a DATESORT line its value.
+TEST(ConfigTest, DefaultDateSortFollowsTheSorter) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string datesort;
+  } cases[] = {
+      {{}, "/30:Y /24:5 /-1"},
+      {{"SORTER C:\\DOS\\qsort.exe"}, "/30:Y /24:5 /-1"},
+      {{"SORTER MYSORT"}, "/30:2 /24:5 /-1"},
+      {{"SORTER MYSORT", "DATESORT /30:Y"}, "/30:Y"},
+      {{"DATESORT /30:2 /24:5 /-1"}, "/30:2 /24:5 /-1"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    kobrix::Run run(platform.platform());
+    for (const std::string& line : c.lines) apply_configuration_line(run, line);
+    derive_settings(run);
+    EXPECT_EQ(run.settings.DATESORT, c.datesort) << testing::PrintToString(c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -414,14 +414,14 @@ TEST(WholeRunTest, EscDuringTheScanTheSortAndTheSecondFmsFile) {
     bool first_fms_done;
   } cases[] = {
       {"Processing FileSpec C:\\FILES", false}, {"Sorting C:\\BBS\\FIDX.DEF", false},
-      {"Analyzing FILE GAME.ZIP", false},       {"Backing Up C:\\BBS\\TWO.DIR", true},
+      {"Analyzing FILE NOTES.TXT", false},      {"Backing Up C:\\BBS\\TWO.DIR", true},
       {"Analyzing FILE TOOLS.ZIP", true},
   };
   for (const Case& c : cases) {
     Board board;
     board.load(Board::after_first_night());
     EscAfter keys(board.terminal, c.screen);
-    ASSERT_EQ(board.run_night(2, &keys), 255) << c.screen;
+    ASSERT_EQ(board.run_night(2, &keys), 255) << c.screen << board.terminal.output;
     Files result = board.files();
     for (const std::string& base : kIndex) {
       EXPECT_EQ(at(result, base + ".DEF"), at(before, base + ".DEF")) << base << ", " << c.screen;

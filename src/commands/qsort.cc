@@ -15,6 +15,7 @@ struct SortKey {
   size_t start = 0;                  // 0-based first column
   size_t width = std::string::npos;  // npos: to the end of the line
   bool descending = false;
+  bool year = false;  // two digits read as a year in the century window
 };
 
 bool parse_number(std::string_view text, size_t& value) {
@@ -50,9 +51,15 @@ bool parse_options(std::string_view options, std::vector<SortKey>& keys, std::st
     size_t column = 0;
     bool ok = word[0] == '/' && parse_number(body.substr(0, colon), column) && column >= 1;
     if (ok && colon != std::string_view::npos) {
-      size_t width = 0;
-      ok = parse_number(body.substr(colon + 1), width) && width >= 1;
-      key.width = width;
+      std::string_view size = body.substr(colon + 1);
+      if (size == "Y" || size == "y") {
+        key.year = true;
+        key.width = 2;
+      } else {
+        size_t width = 0;
+        ok = parse_number(size, width) && width >= 1;
+        key.width = width;
+      }
     }
     if (!ok) {
       if (error) *error = "QSORT: bad option " + std::string(word);
@@ -69,8 +76,30 @@ std::string_view key_of(std::string_view line, const SortKey& key) {
   return line.substr(key.start, key.width);
 }
 
-// Unsigned bytes, a shorter text first when it is the start of the other.
-int compare_bytes(std::string_view a, std::string_view b) {
+// A year key's order: two digits are a year, 80-99 1980-1999 and 00-79
+// 2000-2079; anything else (a blank date, a short line) comes before every
+// year and compares as text, shorter first. Below 2^24.
+uint32_t year_rank(std::string_view two) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (two.size() == 2 && digit(two[0]) && digit(two[1])) {
+    uint32_t yy = static_cast<uint32_t>((two[0] - '0') * 10 + (two[1] - '0'));
+    return 0x10000u + (yy < 80 ? 2000 + yy : 1900 + yy);
+  }
+  uint32_t rank = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    rank = rank * 257 + (i < two.size() ? static_cast<unsigned char>(two[i]) + 1u : 0u);
+  }
+  return rank;
+}
+
+// Unsigned bytes, a shorter text first when it is the start of the other;
+// a year key by its year.
+int compare_key(std::string_view a, std::string_view b, const SortKey& key) {
+  if (key.year) {
+    uint32_t ra = year_rank(a);
+    uint32_t rb = year_rank(b);
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+  }
   return a.compare(b);
 }
 
@@ -100,14 +129,22 @@ uint64_t prefix_of(std::string_view line, const std::vector<SortKey>& keys) {
   for (const SortKey& key : keys) {
     if (key.descending && &key != &keys.front()) break;
     std::string_view bytes = key_of(line, key);
+    char rank_bytes[3];
+    if (key.year) {
+      uint32_t rank = year_rank(bytes);
+      rank_bytes[0] = static_cast<char>(rank >> 16);
+      rank_bytes[1] = static_cast<char>(rank >> 8);
+      rank_bytes[2] = static_cast<char>(rank);
+      bytes = std::string_view(rank_bytes, 3);
+    }
     size_t take = std::min(bytes.size(), sizeof prefix - used);
     for (size_t i = 0; i < take; ++i) {
       prefix |= uint64_t{static_cast<unsigned char>(bytes[i])}
                 << (8 * (sizeof prefix - 1 - used - i));
     }
     used += take;
-    if (key.descending || key.width == std::string::npos || bytes.size() < key.width ||
-        used == sizeof prefix) {
+    if (key.descending || key.width == std::string::npos ||
+        (!key.year && bytes.size() < key.width) || used == sizeof prefix) {
       break;
     }
   }
@@ -203,7 +240,7 @@ int qsort_lines(std::string& data, std::string_view options, std::string* error)
     std::string_view ta = text_of(a);
     std::string_view tb = text_of(b);
     for (const SortKey& key : keys) {
-      int c = compare_bytes(key_of(ta, key), key_of(tb, key));
+      int c = compare_key(key_of(ta, key), key_of(tb, key), key);
       if (c != 0) return key.descending ? c > 0 : c < 0;
     }
     return false;

@@ -16,6 +16,9 @@ namespace kobrix {
 //   (no option)  the whole line, ascending
 //   /C:N         N columns from column C (1-based)
 //   /C           column C to the end of the line
+//   /C:Y         two digits at column C read as a year in a century window:
+//                80-99 are 1980-1999, 00-79 are 2000-2079; two characters
+//                that are not both digits come before every year, as text
 //   /-...        the same key, descending ("/-1" is the whole line, descending)
 // Keys apply in the order given. A last line without a line end gets CR LF;
 // a Ctrl-Z after the last line end stays at the end. Returns 0, or 1 with

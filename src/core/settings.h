@@ -13,6 +13,8 @@ namespace kobrix {
 
 inline constexpr size_t kMaxFileSpecs = 1000;
 inline constexpr size_t kMaxListEntries = 255;
+// The date sort for a sorter of its own: the two-digit year compared as text.
+inline constexpr const char* kTextYearDateSort = "/30:2 /24:5 /-1";
 
 // One directory to scan, with the offline path and days of its line.
 struct FileSpec {
@@ -30,7 +32,11 @@ struct Settings {
   bool NOSWAP = false;
   std::string SORTER = "QSORT";
   std::string ALPHASORT;
-  std::string DATESORT = "/30:2 /24:5 /-1";
+  // By year in the century window (the built-in QSORT's "/C:Y" key), then
+  // month and day, then the whole line descending. A sorter other than the
+  // built-in one gets kTextYearDateSort unless DATESORT is set.
+  std::string DATESORT = "/30:Y /24:5 /-1";
+  bool datesort_configured = false;  // a DATESORT line was read
   std::string NAMEFILE = "FIDX.DEF";
   std::string LOCATIONFILE = "LIDX.DEF";
   std::string TABFILE = "FIDXT.DEF";

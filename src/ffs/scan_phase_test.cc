@@ -65,7 +65,7 @@ TEST(ScanPhase, RecordsDirectoriesAndListsInTheOrderFound) {
 
   Lines screen = board.screen();
   EXPECT_EQ(screen, (Lines{"", counted("Processing FileSpec C:\\FILES\\*.*", " 2"),
-                           counted("Processing FileSpec C:\\EMPTY\\*.*", " 0"), "",
+                           counted("Processing FileSpec C:\\EMPTY\\*.*", " 0"),
                            counted("Processing FileDir C:\\BBS\\LIST.TXT", " 5"),
                            "Processing FileDir C:\\BBS\\MISSING.TXT",
                            "   C:\\BBS\\MISSING.TXT not found.  Skipping"}));

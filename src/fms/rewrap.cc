@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace kobrix {
@@ -42,7 +43,23 @@ void strip_trailing_blanks(std::string& line) {
   line.resize(end == std::string::npos ? 0 : end + 1);
 }
 
+size_t longest_word(std::string_view text) {
+  size_t longest = 0;
+  size_t run = 0;
+  for (char c : text) {
+    run = c == ' ' ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
 }  // namespace
+
+bool prefix_leaves_room(std::string_view line, size_t prefix_length, size_t width) {
+  if (prefix_length + 1 < width) return true;
+  if (prefix_length >= width) return false;
+  return prefix_length + longest_word(line.substr(prefix_length)) <= width;
+}
 
 size_t quote_end(std::string_view line) {
   size_t start = (line.size() >= 3 && line[2] == '>') ? 2 : 0;
@@ -62,6 +79,9 @@ void rewrap(std::vector<std::string>& lines, int width) {
   for (size_t i = 0; i < lines.size() && lines.size() < kMaxEntryLines && budget > 0; ++i) {
     NextLine next;
     bool next_loaded = false;
+    // Whether line i passes its quote prefix on, decided at its first cut
+    // (the cuts only shorten the line behind the prefix).
+    std::optional<bool> keeps_prefix;
     // Line i + 1 is written back, or added as the new last line when line i
     // was the last one (the carried text forms a new last line).
     auto store_next = [&] {
@@ -85,7 +105,13 @@ void rewrap(std::vector<std::string>& lines, int width) {
         next_loaded = true;
       }
       size_t p2 = next.quote_end();
-      if (next.begins_with_two_blanks() || (p2 > 0 && p2 != p)) {
+      if (!keeps_prefix) {
+        size_t length = p > 1 && line[p - 1] == ' ' ? p : (p > 0 ? p - 1 : 0);
+        keeps_prefix = prefix_leaves_room(line, length, w);
+      }
+      // A line that passes no prefix on is unquoted text to the next line.
+      size_t p_next = *keeps_prefix || p == 0 ? p : 1;
+      if (next.begins_with_two_blanks() || (p2 > 0 && p2 != p_next)) {
         // The next line (with any text already carried into it) moves down
         // behind a new empty line; a line pushed beyond the list is dropped.
         budget -= std::min(budget, next.size());
@@ -97,10 +123,14 @@ void rewrap(std::vector<std::string>& lines, int width) {
       std::string& cut = lines[i];  // the insert may have moved the lines
       if (p > 1 && cut[p - 1] == ' ') ++p;
       size_t prefix_length = p > 0 ? p - 1 : 0;
+      if (!*keeps_prefix) prefix_length = 0;
       std::string prefix = cut.substr(0, prefix_length);
       std::string_view separator = next.empty() ? "" : " ";
       std::string carry;
-      if (b < threshold) {
+      // A last blank inside the prefix would leave the line nothing but its
+      // prefix and send the word on behind the same prefix for ever: the word
+      // is hyphenated instead.
+      if (b < threshold || (prefix_length > 0 && b <= prefix_length)) {
         carry = cut.substr(w - 1);
         cut.resize(w - 1);
         cut += '-';

@@ -75,6 +75,22 @@ TEST(RewrapTest, Cases) {
        10,
        {std::string(15, '>'), ""},
        {std::string(9, '>') + "-", std::string(6, '>')}},
+      {"a quote prefix longer than the line is not carried: the text lands, nothing repeats",
+       74,
+       {std::string(75, '>') + " carried words here", ""},
+       {std::string(73, '>') + "-", ">>", "carried words here"}},
+      {"a prefix of W - 1 with a longer word behind it is not carried either",
+       20,
+       {std::string(18, '>') + " ab cd", ""},
+       {std::string(18, '>'), "ab cd"}},
+      {"a prefix of W - 1 with one-letter words is carried",
+       20,
+       {std::string(18, '>') + " a b", ""},
+       {std::string(18, '>') + " a", std::string(18, '>') + " b"}},
+      {"a word too long behind its prefix is hyphenated, the prefix carried",
+       20,
+       {">>>>>>>>> " + std::string(15, 'x'), ""},
+       {">>>>>>>>> " + std::string(9, 'x') + "-", ">>>>>>>>> " + std::string(6, 'x')}},
       {"carried text beyond the last line forms a new last line",
        10,
        {"aaaa bbbb cccc dddd"},
@@ -119,6 +135,7 @@ std::optional<Lines> reference_rewrap(Lines list, int width) {
   };
   for (size_t i = 1; i <= n && n < kMaxEntryLines; ++i) {
     bool changed = false;
+    std::optional<bool> keeps;  // line i passes its prefix on
     for (;;) {
       std::string& li = line(i);
       if (li.size() > 1000) return std::nullopt;
@@ -126,9 +143,20 @@ std::optional<Lines> reference_rewrap(Lines list, int width) {
       if (li.size() <= w) break;
       size_t b = li.rfind(' ') == std::string::npos ? 0 : li.rfind(' ') + 1;
       size_t p = quote_end(li);
-      std::string next = line(i + 1);
+      size_t length = p > 1 && li[p - 1] == ' ' ? p : (p > 0 ? p - 1 : 0);
+      if (!keeps) {
+        // Every word behind the prefix must fit behind it.
+        size_t longest = 0;
+        for (size_t k = length, run = 0; k < li.size(); ++k) {
+          run = li[k] == ' ' ? 0 : run + 1;
+          longest = std::max(longest, run);
+        }
+        keeps = length + longest <= w || length + 1 < w;
+      }
+      std::string next = line(i + 1);  // may move the lines: `li` is not used after it
       size_t p2 = quote_end(next);
-      if ((next.size() >= 2 && next[0] == ' ' && next[1] == ' ') || (p2 > 0 && p2 != p)) {
+      size_t p_next = *keeps || p == 0 ? p : 1;
+      if ((next.size() >= 2 && next[0] == ' ' && next[1] == ' ') || (p2 > 0 && p2 != p_next)) {
         if (i == n) ++n;  // keep the text already carried beyond the last line
         list.insert(list.begin() + static_cast<long>(i), std::string());
         ++n;
@@ -140,10 +168,11 @@ std::optional<Lines> reference_rewrap(Lines list, int width) {
       }
       std::string& cut = line(i);
       if (p > 1 && cut[p - 1] == ' ') ++p;
+      if (!*keeps) p = 0;
       std::string prefix = cut.substr(0, p > 0 ? p - 1 : 0);
       std::string separator = next.empty() ? "" : " ";
       std::string carry;
-      if (b < t) {
+      if (b < t || b <= prefix.size()) {
         carry = cut.substr(w - 1);
         cut = cut.substr(0, w - 1) + "-";
       } else {
@@ -171,7 +200,7 @@ TEST(RewrapTest, AgreesWithThePlainWayOnRandomLists) {
       for (size_t k = 0; k < length; ++k) l += alphabet[random() % sizeof alphabet];
     }
     std::optional<Lines> expected = reference_rewrap(lines, width);
-    if (!expected) continue;  // a prefix wider than W that doubles on every line
+    if (!expected) continue;  // text that grows past what a small list holds
     Lines got = lines;
     rewrap(got, width);
     ASSERT_EQ(got, *expected) << "round " << round << " width " << width;

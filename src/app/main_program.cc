@@ -23,18 +23,26 @@ namespace kobrix {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kobrix [--drive X=HOSTDIR]... [--help] [--version] [CONFIG]\n"
+    "usage: kobrix [--drive X=HOSTDIR]... [-h|--help] [-V|--version] [CONFIG]\n"
     "\n"
     "Rebuilds the file-search index and the file-directory listings of the board\n"
     "as the configuration file CONFIG (default KOBRIX.CFG) says.\n"
     "\n"
     "  --drive X=HOSTDIR  map the DOS drive letter X to the host directory HOSTDIR\n"
     "                     (repeatable; without any, drive C is the host root /)\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n"
+    "  -h, --help         show this text\n"
+    "  -V, -v, --version  show the version\n"
+    "  --                 the words after it belong to CONFIG\n"
     "\n"
-    "Exit codes: 0 done, 1 host failure (backups restored), 2 bad command line,\n"
-    "255 missing configuration file or aborted with Esc.\n";
+    "Exit codes:\n"
+    "  0    done, or the scan found no file (\"No Files to Process!\")\n"
+    "  1    a host failure (a write or a sort that failed, a full disk; backups\n"
+    "       restored), an FMS directory file with a line of the wrong length\n"
+    "       (put back from its backup), or another run holds the configuration\n"
+    "       file (nothing changed)\n"
+    "  2    a bad command line (nothing read or written)\n"
+    "  255  the configuration file cannot be opened (nothing changed), or the\n"
+    "       run was stopped by Esc, SIGINT, SIGTERM or SIGHUP (backups restored)\n";
 
 // Parses "X=HOSTDIR" into the drive map; false with a message when bad.
 bool add_drive(std::string_view value, std::map<char, std::string>& drives, std::string& error) {
@@ -65,12 +73,12 @@ bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args
   bool options_done = false;
   for (size_t i = 0; i < words.size(); ++i) {
     std::string_view word = words[i];
-    if (!options_done && word.substr(0, 2) == "--") {
+    if (!options_done && word.substr(0, 1) == "-") {
       if (word == "--") {
         options_done = true;
-      } else if (word == "--help") {
+      } else if (word == "--help" || word == "-h") {
         args.help = true;
-      } else if (word == "--version") {
+      } else if (word == "--version" || word == "-V" || word == "-v") {
         args.version = true;
       } else if (word == "--drive") {
         if (i + 1 >= words.size()) {
@@ -105,7 +113,9 @@ int main_program(int argc, char** argv) {
     return 0;
   }
   if (args.version) {
-    std::printf("kobrix %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+    // As the banner gives it, then the full number of the build.
+    std::printf("%.*s\nkobrix %.*s\n", static_cast<int>(kBannerLine.size()), kBannerLine.data(),
+                static_cast<int>(kVersion.size()), kVersion.data());
     return 0;
   }
 

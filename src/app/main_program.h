@@ -15,10 +15,10 @@ struct ProgramArgs {
   bool version = false;
 };
 
-// Parses the words after the program name. Words that begin with "--" are
-// options until a word "--"; every other word belongs to the configuration
-// tail. A --drive needs an existing directory and may name a drive once.
-// False, with `error` set, for a bad command line.
+// Parses the words after the program name. Words that begin with "-" are
+// options until a word "--" (-h is --help, -V and -v are --version; any other
+// is an unknown option); every other word belongs to the configuration tail. A --drive needs an
+// existing directory and may name a drive once. False, with `error` set, for a bad command line.
 bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args,
                         std::string& error);
 

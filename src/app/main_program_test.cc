@@ -17,7 +17,7 @@ TEST(ProgramArgsTest, DrivesOptionsAndTail) {
   ProgramArgs args;
   std::string error;
   ASSERT_TRUE(parse_program_args({"--drive", "c=" + dir.path(), "--drive=D=" + dir.path() + "/",
-                                  "my", "cfg", "--version", "-odd.cfg", "--", "--help"},
+                                  "my", "cfg", "--version", "--", "-odd.cfg", "--help"},
                                  args, error))
       << error;
   EXPECT_EQ(args.drives, (std::map<char, std::string>{{'C', host}, {'D', host}}));
@@ -26,10 +26,29 @@ TEST(ProgramArgsTest, DrivesOptionsAndTail) {
   EXPECT_FALSE(args.help);
 }
 
+// Short options are never taken for a configuration name.
+TEST(ProgramArgsTest, ShortOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    bool help, version;
+  } cases[] = {{{"-h"}, true, false}, {{"-V"}, false, true}, {{"-v", "my.cfg"}, false, true}};
+  for (const Case& c : cases) {
+    ProgramArgs args;
+    std::string error;
+    ASSERT_TRUE(parse_program_args(c.words, args, error)) << error;
+    EXPECT_EQ(args.help, c.help) << c.words[0];
+    EXPECT_EQ(args.version, c.version) << c.words[0];
+    EXPECT_EQ(args.tail, c.words.size() > 1 ? c.words[1] : "") << c.words[0];
+  }
+}
+
 TEST(ProgramArgsTest, BadCommandLines) {
   TempDirectory dir;
   const std::vector<std::vector<std::string>> bad = {
       {"--frobnicate"},
+      {"-x"},
+      {"my.cfg", "-odd.cfg"},
+      {"-"},
       {"--drive"},
       {"--drive", "C"},
       {"--drive", "CC=" + dir.path()},

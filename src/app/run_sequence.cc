@@ -57,7 +57,9 @@ int start_run(Run& run, std::string_view command_tail) {
 
   LineReader reader(run.fs, run.config_name);
   if (!reader.ok()) {
-    show_refusal(console, " Bad or Missing configuration file " + run.config_name + "!");
+    std::string message = "Bad or Missing configuration file " + run.config_name + "!";
+    show_refusal(console, " " + message);
+    run.terminal.write_error_line(message);
     return 255;
   }
   // One run per configuration file at a time: a second one would take the
@@ -79,6 +81,7 @@ int start_run(Run& run, std::string_view command_tail) {
   console.set_column(1);
   derive_settings(run);
   add_own_file_exclusions(run);
+  run.show_list_full_messages();
   show_configuration_summary(run);
   return -1;
 }

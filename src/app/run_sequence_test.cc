@@ -28,7 +28,27 @@ TEST(RunSequenceTest, MissingConfigurationFileEndsWith255AndTouchesNothing) {
             (std::vector<std::string>{"KOBRIX v3.0 * TEVO FMS/FFS Manager", "", kSplashLine, "",
                                       "Scanning",
                                       " Bad or Missing configuration file C:\\BBS\\NOSUCH.CFG!"}));
+  EXPECT_EQ(platform.terminal.errors, "Bad or Missing configuration file C:\\BBS\\NOSUCH.CFG!\n");
   EXPECT_EQ(platform.fs.files(), std::vector<std::string>{"C:\\BBS\\FIDX.DEF"});
+}
+
+// The "!" marks of lists that are full stand on the line that is cleared
+// when the configuration has been read; each message is then shown once on
+// a line of its own, so plain mode shows it too, and logged for every line.
+TEST(RunSequenceTest, ListFullMessagesAreShownOnceAfterReading) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\FILES\\A.ZIP", "zip");
+  std::string config = "LOGFILE C:\\RUN.LOG\r\n";
+  for (size_t i = 0; i <= kMaxFileSpecs + 1; ++i) config += "FILESPEC C:\\FILES\\*.*\r\n";
+  platform.fs.add_file("C:\\KOBRIX.CFG", config);
+  EXPECT_EQ(run_kobrix(platform.platform(), "C:\\KOBRIX.CFG"), 0);
+  std::vector<std::string> screen = screen_lines(platform.terminal.output);
+  auto at = std::find(screen.begin(), screen.end(), "Too Many FileSpecs!");
+  ASSERT_NE(at, screen.end());
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), "Too Many FileSpecs!"), 1);
+  EXPECT_EQ((at + 1)->substr(0, 24), "Configuration File Used ");
+  std::vector<std::string> log = crlf_lines(platform.fs.contents("C:\\RUN.LOG"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "! 06-15 22:14:03 Too Many FileSpecs!"), 2);
 }
 
 TEST(RunSequenceTest, NoTailReadsKobrixCfgInTheCurrentDirectory) {

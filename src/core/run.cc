@@ -1,5 +1,7 @@
 #include "core/run.h"
 
+#include <algorithm>
+
 #include "core/screens.h"
 #include "core/version.h"
 #include "platform/text.h"
@@ -96,6 +98,19 @@ void Run::fatal(std::string_view what, int result_code) {
 void Run::report_list_full(std::string_view message) {
   console.write("!");
   log_always("!", message);
+  if (std::find(list_full_messages_.begin(), list_full_messages_.end(), message) ==
+      list_full_messages_.end()) {
+    list_full_messages_.emplace_back(message);
+  }
+}
+
+void Run::show_list_full_messages() {
+  if (list_full_messages_.empty()) return;
+  int foreground = console.foreground();
+  console.set_colour(kWhite);
+  for (const std::string& message : list_full_messages_) console.write_line(message);
+  console.set_colour(foreground);
+  list_full_messages_.clear();
 }
 
 int Run::complete_stop(const RunStop& stop) {

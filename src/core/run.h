@@ -180,8 +180,13 @@ class Run {
   }
 
   // A list of the settings is full: "!" on screen and `message` logged with
-  // prefix "!" at every log level ("Too Many FileSpecs!").
+  // prefix "!" at every log level ("Too Many FileSpecs!"). The message itself
+  // is shown once, by show_list_full_messages().
   void report_list_full(std::string_view message);
+  // Shows each distinct message of report_list_full() on a line of its own,
+  // in white, when the configuration has been read (the "!" marks stand on
+  // the line that is then cleared, and plain mode shows only final lines).
+  void show_list_full_messages();
 
   // Called by the run's entry when a RunStop arrives: performs the restore
   // and the closing lines that abort() and fatal() left pending (nothing for
@@ -200,6 +205,7 @@ class Run {
   PendingStop pending_stop_ = PendingStop::kNone;
   std::map<std::string, std::string> taken_over_;  // file -> its backup; empty when created
   bool run_file_written_ = false;                  // the run file is this run's
+  std::vector<std::string> list_full_messages_;    // distinct, in order
 };
 
 }  // namespace kobrix

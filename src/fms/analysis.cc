@@ -527,6 +527,8 @@ void Analysis::stop_on_line_length(uint32_t line_number) {
   console_.set_colour(kWhite);
   console_.blank_lines(2);
   console_.write_line(message);
+  // Standard error too, with the file: cron may discard the screen.
+  run_.terminal.write_error_line(run_.current_fms + ": " + message);
   backup_->close();
   srt_.close();
   ext_.close();

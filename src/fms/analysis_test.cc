@@ -303,6 +303,7 @@ TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
   Lines screen = b.run.console.history();
   EXPECT_EQ(screen.back(), message);
   EXPECT_EQ(screen[screen.size() - 2], "");
+  EXPECT_EQ(b.p.terminal.errors, kFms + (": " + message) + "\n");  // cron may drop the screen
   // The FMS file and the listing are back; the backups stay; no working file.
   EXPECT_EQ(b.p.fs.contents(kFms), b.p.fs.contents(b.run.fms.backup));
   EXPECT_EQ(b.p.fs.contents("C:\\BBS\\ALPHA.DIR"), "listing");

@@ -2,7 +2,8 @@
 # Writes a case's expected/ tree from a run of the current binary. Review the
 # result with git diff before committing it.
 # Usage: bless.sh BINARY CASE_DIR [BOARD_FILE]...
-#   expected/exit and expected/screen.txt are always written; every other file
+#   expected/exit and expected/screen.txt are always written, expected/stderr.txt
+#   when the run wrote to standard error; every other file
 #   that expected/ already holds is refreshed from the board; each BOARD_FILE
 #   (a path relative to the board, e.g. BBS/KOBRIX.LOG) is added to expected/.
 set -euo pipefail
@@ -20,6 +21,11 @@ expected="$CASE_DIR/expected"
 mkdir -p "$expected"
 echo "$EXIT_CODE" >"$expected/exit"
 cp "$WORK/screen.txt" "$expected/screen.txt"
+if [ -s "$WORK/stderr.txt" ]; then
+  cp "$WORK/stderr.txt" "$expected/stderr.txt"
+else
+  rm -f "$expected/stderr.txt"
+fi
 while IFS= read -r -d '' file; do
   rel=${file#"$expected/"}
   if [ -f "$BOARD/$rel" ]; then
@@ -28,7 +34,8 @@ while IFS= read -r -d '' file; do
     echo "warning: $rel was not written; removed from expected/" >&2
     rm "$file"
   fi
-done < <(find "$expected" -type f ! -path "$expected/screen.txt" ! -path "$expected/exit" -print0)
+done < <(find "$expected" -type f ! -path "$expected/screen.txt" ! -path "$expected/exit" \
+  ! -path "$expected/stderr.txt" -print0)
 for rel in "$@"; do
   if [ ! -f "$BOARD/$rel" ]; then
     echo "warning: $rel was not written" >&2

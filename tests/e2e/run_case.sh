@@ -28,6 +28,15 @@ if [ -f "$expected/screen.txt" ]; then
     diff -u "$expected/screen.txt" "$WORK/screen.txt" | head -n 60 || true
   fi
 fi
+# Standard error: as expected/stderr.txt says, or empty.
+if [ -f "$expected/stderr.txt" ]; then
+  if ! cmp -s "$expected/stderr.txt" "$WORK/stderr.txt"; then
+    fail "stderr differs"
+    diff -u "$expected/stderr.txt" "$WORK/stderr.txt" | head -n 20 || true
+  fi
+elif [ -s "$WORK/stderr.txt" ]; then
+  fail "stderr should be empty"
+fi
 while IFS= read -r -d '' file; do
   rel=${file#"$expected/"}
   if [ ! -f "$BOARD/$rel" ]; then
@@ -37,7 +46,8 @@ while IFS= read -r -d '' file; do
     diff -u --text "$file" "$BOARD/$rel" | head -n 40 || true
   fi
 done < <(if [ -d "$expected" ]; then
-  find "$expected" -type f ! -path "$expected/screen.txt" ! -path "$expected/exit" -print0
+  find "$expected" -type f ! -path "$expected/screen.txt" ! -path "$expected/exit" \
+    ! -path "$expected/stderr.txt" -print0
 fi)
 if [ -f "$CASE_DIR/absent" ]; then
   while IFS= read -r rel; do

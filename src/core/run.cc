@@ -65,6 +65,9 @@ void Run::abort() {
 
 CommandOptions Run::command_options(const std::string& current_directory) const {
   CommandOptions options;
+  // An archiver's complaints (a damaged archive) would fill the screen and
+  // the cron mail; they are wanted only at the most detailed log level.
+  options.show_errors = settings.LOGLEVEL >= 3;
   options.workdir = settings.WORKDIR;
   options.noswap = settings.NOSWAP;
   options.use_ems = settings.USEEMS;
@@ -74,16 +77,37 @@ CommandOptions Run::command_options(const std::string& current_directory) const 
 }
 
 int Run::run_command(std::string_view command_line, const std::string& current_directory) {
-  return runner.run(command_line, command_options(current_directory));
+  CommandOptions options = command_options(current_directory);
+  options.show_errors = true;
+  return runner.run(command_line, options);
 }
 
 void Run::run_sorter(const std::string& file, std::string_view options) {
   if (file == ffs.work_file) ++work_file_version;
-  check(run_command(settings.SORTER + " " + file + " " + std::string(options)), "Sorting " + file);
+  int rc = run_command(settings.SORTER + " " + file + " " + std::string(options));
+  if (rc == kFileNotFound) {
+    // Name the program, not the file it was to sort.
+    std::string program = parse_command_line(settings.SORTER).program;
+    if (!runner.can_find(program)) {
+      fail("Sorting " + file,
+           "SORTER program " + (program.empty() ? "(none)" : program) + " not found");
+    }
+  }
+  check(rc, "Sorting " + file);
+}
+
+bool Run::first_report(const std::string& key) {
+  if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return false;
+  reported_.push_back(key);
+  return true;
 }
 
 void Run::fatal(std::string_view what, int result_code) {
-  std::string message = std::string(what) + " failed (" + describe_result(result_code) + ")!";
+  fail(what, describe_result(result_code));
+}
+
+void Run::fail(std::string_view what, std::string_view reason) {
+  std::string message = std::string(what) + " failed (" + std::string(reason) + ")!";
   console.blank_lines(1);
   console.set_colour(kWhite, kRed);
   console.write(" " + message + " ");

@@ -124,11 +124,18 @@ class Run {
   // stands for the command's current directory (DOS path ending in "\";
   // empty for the working directory).
   int run_command(std::string_view command_line, const std::string& current_directory = {});
-  // The run's command options (from the settings) with `current_directory`.
+  // The run's command options for the archivers (from the settings) with
+  // `current_directory`: an archiver's own error output is shown only at
+  // LOGLEVEL 3 and above. run_command() shows a program's errors always.
   CommandOptions command_options(const std::string& current_directory = {}) const;
 
+  // True the first time it is called with `key` in this run: for problems
+  // said once a run (a configured command that cannot be found).
+  bool first_report(const std::string& key);
+
   // Runs the sorter ("SORTER FILE OPTIONS"). A sorter that cannot be started
-  // or a built-in one that fails (a full disk) stops the run with fatal():
+  // (one that cannot be found is named) or a built-in one that fails (a full
+  // disk) stops the run with fatal():
   // the steps after a sort rely on its order, and merging an unsorted file
   // would drop entries and their descriptions.
   void run_sorter(const std::string& file, std::string_view options);
@@ -169,6 +176,8 @@ class Run {
   // once, then RunStop(1); the backups are put back as on Esc by
   // complete_stop().
   [[noreturn]] void fatal(std::string_view what, int result_code);
+  // The same with the reason in words: "`what` failed (`reason`)!".
+  [[noreturn]] void fail(std::string_view what, std::string_view reason);
   // fatal() unless result_code is 0.
   void check(int result_code, std::string_view what) {
     if (result_code != 0) fatal(what, result_code);
@@ -206,6 +215,7 @@ class Run {
   std::map<std::string, std::string> taken_over_;  // file -> its backup; empty when created
   bool run_file_written_ = false;                  // the run file is this run's
   std::vector<std::string> list_full_messages_;    // distinct, in order
+  std::vector<std::string> reported_;              // first_report() keys
 };
 
 }  // namespace kobrix

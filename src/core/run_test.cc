@@ -244,6 +244,30 @@ TEST(RunTest, CommandsGetTheRunsOptions) {
   EXPECT_TRUE(o.use_xms);
   EXPECT_FALSE(o.use_ems);
   EXPECT_EQ(o.current_directory, "C:\\SCRATCH\\");
+  EXPECT_TRUE(o.show_errors);
+  // An archiver's own error output only at the most detailed log level.
+  for (int level : {0, 2, 3}) {
+    run.configure().LOGLEVEL = level;
+    EXPECT_EQ(run.command_options().show_errors, level >= 3) << level;
+  }
+}
+
+// A SORTER that cannot be found is named as the program that is missing,
+// not as the file it was to sort.
+TEST(RunTest, MissingSorterIsNamed) {
+  TestPlatform platform;
+  platform.runner.missing = {"MYSORT"};
+  kobrix::Run run(platform.platform());
+  run.configure().SORTER = "MYSORT";
+  int code = -1;
+  try {
+    run.run_sorter("C:\\BBS\\FIDX.WRK", "/2:12");
+  } catch (const RunStop& stop) {
+    code = run.complete_stop(stop);
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(platform.terminal.errors,
+            "Sorting C:\\BBS\\FIDX.WRK failed (SORTER program MYSORT not found)!\n");
 }
 
 }  // namespace

@@ -569,7 +569,27 @@ std::string line_length_message(uint32_t line_number, int line_length) {
          " characters long!  Aborting...";
 }
 
+void report_missing_archivers(Run& run) {
+  const Settings& s = run.settings;
+  if (!s.fileid_set || s.FILEID.empty()) return;
+  const std::pair<std::string_view, const std::string*> commands[] = {
+      {"ZIPCOMMAND", &s.ZIPCOMMAND}, {"ARCCOMMAND", &s.ARCCOMMAND}, {"PAKCOMMAND", &s.PAKCOMMAND}};
+  for (const auto& [keyword, command] : commands) {
+    std::string program = parse_command_line(*command).program;
+    if (program.empty() || run.runner.can_find(program)) continue;
+    if (!run.first_report(std::string(keyword) + " " + program)) continue;
+    std::string message = "Unable to Find " + program + " (" + std::string(keyword) + ")!";
+    run.log_always("!", message);
+    int foreground = run.console.foreground();
+    run.console.blank_lines(1);  // a line of its own
+    run.console.set_colour(kWhite);
+    run.console.write_line(message);
+    run.console.set_colour(foreground);
+  }
+}
+
 void analyse_fms_file(Run& run, FmsFile& file) {
+  report_missing_archivers(run);
   Analysis analysis(run, file);
   analysis.run();
 }

@@ -48,6 +48,12 @@ namespace kobrix {
 std::string make_extended_line(std::string_view text, const FmsWidths& widths, size_t wrap,
                                size_t line_length);
 
+// For each archiver command (ZIPCOMMAND, ARCCOMMAND, PAKCOMMAND) whose program
+// cannot be found while FILEID is set, once a run: "Unable to Find PROGRAM
+// (KEYWORD)!" on a line of its own and logged with "!" at every log level.
+// Called by analyse_fms_file(); the archives of that kind keep their entries.
+void report_missing_archivers(Run& run);
+
 // "Line #4 not 82 characters long!  Aborting..."
 std::string line_length_message(uint32_t line_number, int line_length);
 

@@ -383,6 +383,28 @@ TEST_P(AnalysisTest, ArchiveDescription) {
   EXPECT_EQ(b.log().back(), ": 1 Files Extended");
 }
 
+// A misspelt archiver is named once a run, on screen and in the log at every
+// level; its archives keep their entries.
+TEST_P(AnalysisTest, ArchiverThatCannotBeFoundIsNamedOnce) {
+  Board b(GetParam());
+  b.run.configure().fileid_set = true;
+  b.run.configure().FILEID = "FILE_ID.DIZ";
+  b.run.configure().ZIPCOMMAND = "PKUNZlP ";
+  b.run.configure().LOGLEVEL = 0;
+  b.p.runner.missing = {"PKUNZlP"};
+  b.on_disk({{"GAME.ZIP", stored_zip({{"FILE_ID.DIZ", "x"}})}});
+  const std::string game = main_line("GAME.ZIP", "Old description");
+  b.backup({fit("\\FMS", 82), game});
+  for (int time = 0; time < 2; ++time) {
+    b.analyse();
+    EXPECT_EQ(b.srt(), (Lines{game + "0000000000"}));
+  }
+  const std::string message = "Unable to Find PKUNZlP (ZIPCOMMAND)!";
+  EXPECT_EQ(b.log(), (Lines{"! " + message}));
+  Lines screen = b.run.console.history();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), message), 1);
+}
+
 TEST_P(AnalysisTest, ArchiveDescriptionCases) {
   struct Case {
     const char* what;

@@ -21,6 +21,9 @@ struct CommandOptions {
   // DOS directory that stands for "the current directory" of the command
   // (ending in "\"); empty means the process's working directory.
   std::string current_directory;
+  // Whether an external program's own error output reaches the process's
+  // standard error; otherwise it is discarded.
+  bool show_errors = true;
 };
 
 // A parsed command line: the program word, its argument words and the
@@ -51,6 +54,9 @@ class CommandRunner {
   // built-in command's own non-zero result code when it failed, 2 when the
   // program cannot be found and 31 when it cannot be started.
   virtual int run(std::string_view command_line, const CommandOptions& options) = 0;
+  // Whether the program word of a command line names a built-in command or
+  // a program that can be found, so that a run can name a misspelt one.
+  virtual bool can_find(std::string_view program) = 0;
 };
 
 // The built-in commands by upper-case name ("QSORT", "PKUNZIP", ...).

@@ -79,6 +79,11 @@ std::string HostCommandRunner::find_program(const std::string& program) {
   return {};
 }
 
+bool HostCommandRunner::can_find(std::string_view program) {
+  if (program.empty()) return false;
+  return builtins_.find(program) != nullptr || !find_program(std::string(program)).empty();
+}
+
 int HostCommandRunner::run(std::string_view command_line, const CommandOptions& options) {
   int status_code = -1;
   CommandLine command = parse_command_line(command_line);
@@ -128,6 +133,9 @@ int HostCommandRunner::run(std::string_view command_line, const CommandOptions& 
     int flags = O_WRONLY | O_CREAT | (command.append_output ? O_APPEND : O_TRUNC);
     ok = ok && !output.empty() &&
          posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), flags, 0666) == 0;
+  }
+  if (!options.show_errors) {
+    ok = ok && posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
   }
   if (!directory.empty()) {
     ok = ok && posix_spawn_file_actions_addchdir_np(&actions, directory.c_str()) == 0;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,16 @@ class FakeCommandRunner : public CommandRunner {
   explicit FakeCommandRunner(FileSystem& fs, const BuiltinRegistry* builtins = nullptr)
       : fs_(fs), builtins_(builtins) {}
 
-  // A built-in's result; 0 for any other program.
+  // A built-in's result; 2 (not found) for a program named in `missing`; 0
+  // for any other program.
   int run(std::string_view command_line, const CommandOptions& given) override {
     CommandLine command = parse_command_line(command_line);
+    if (!can_find(command.program)) {
+      std::lock_guard guard(mutex_);
+      lines.emplace_back(command_line);
+      options.push_back(given);
+      return kFileNotFound;
+    }
     const BuiltinCommand* builtin =
         builtins_ != nullptr ? builtins_->find(command.program) : nullptr;
     {
@@ -41,6 +49,11 @@ class FakeCommandRunner : public CommandRunner {
     return (*builtin)(fs_, command.arguments, given.current_directory);
   }
 
+  bool can_find(std::string_view program) override {
+    return !program.empty() && missing.count(std::string(program)) == 0;
+  }
+
+  std::set<std::string> missing;  // program words, as written
   std::vector<std::string> lines;
   std::vector<CommandOptions> options;
   std::function<void(const CommandLine&, const CommandOptions&)> action;

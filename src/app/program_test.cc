@@ -191,7 +191,7 @@ TEST_P(TermSignalTest, PutsEveryFileBack) {
   EXPECT_EQ(wait_exit(pid), 255);
   EXPECT_EQ(without_log_and_backups(tree_of(board() + "/BBS")), without_log_and_backups(before));
   std::string log = tree_of(board() + "/BBS")["KOBRIX.LOG"];
-  EXPECT_NE(log.find("aborted from keyboard\r\n"), std::string::npos);
+  EXPECT_NE(log.find("aborted by SIGTERM\r\n"), std::string::npos);
   EXPECT_NE(output("stopped").find("KOBRIX Aborted!"), std::string::npos);
 }
 

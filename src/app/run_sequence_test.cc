@@ -98,6 +98,20 @@ TEST(RunSequenceTest, EscWhileTheConfigurationIsReadAbortsAfterTheLogfileLine) {
             (std::vector<std::string>{"Scanning", "", "", " \u2261KOBRIX Aborted!\u2261"}));
 }
 
+// A stop asked for by a signal is logged with the signal's name.
+TEST(RunSequenceTest, StopBySignalLogsTheSignal) {
+  for (const char* signal : {"SIGTERM", "SIGINT", "SIGHUP"}) {
+    TestPlatform platform;
+    platform.fs.add_file("C:\\KOBRIX.CFG", "LOGFILE C:\\RUN.LOG\r\nFMSFILE C:\\A.DIR\r\n");
+    platform.keyboard.signal_after_polls = 2;
+    platform.keyboard.signal = signal;
+    EXPECT_EQ(run_kobrix(platform.platform(), "C:\\KOBRIX.CFG"), 255);
+    std::vector<std::string> log = crlf_lines(platform.fs.contents("C:\\RUN.LOG"));
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], std::string("! 06-15 22:14:03 aborted by ") + signal);
+  }
+}
+
 // While another run holds the configuration file, a run stops at once and
 // touches nothing; once it is released, the next run goes through.
 TEST(RunSequenceTest, SecondRunWithTheSameConfigurationStopsAtOnce) {

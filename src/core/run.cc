@@ -55,7 +55,10 @@ void Run::log_duplicate(std::string_view prefix, std::string_view message) {
 }
 
 void Run::poll() {
-  if (keyboard.read_key() == kKeyEsc) abort();
+  if (keyboard.read_key() == kKeyEsc) {
+    stop_signal_ = keyboard.stop_signal();
+    abort();
+  }
 }
 
 void Run::abort() {
@@ -149,7 +152,8 @@ int Run::complete_stop(const RunStop& stop) {
       restored = perform(restore_plan()) == kOk;
       console.blank_lines(1);
       abort_animation(console);
-      log_always("!", "aborted from keyboard");
+      log_always("!", stop_signal_.empty() ? std::string("aborted from keyboard")
+                                           : "aborted by " + stop_signal_);
       log_always("+", kEndLine);
       log_always("", "");
       console.set_colour(kLightGrey, kBlack);

@@ -216,6 +216,7 @@ class Run {
   bool run_file_written_ = false;                  // the run file is this run's
   std::vector<std::string> list_full_messages_;    // distinct, in order
   std::vector<std::string> reported_;              // first_report() keys
+  std::string stop_signal_;  // the signal an abort came from ("SIGTERM"); empty for Esc
 };
 
 }  // namespace kobrix

@@ -55,8 +55,8 @@ void restore_terminal() {
   }
 }
 
-void on_stop_signal(int) {
-  g_stop = 1;
+void on_stop_signal(int signal) {
+  g_stop = signal;
 }
 
 void on_fatal_signal(int sig) {
@@ -163,7 +163,12 @@ int HostKeyboard::take_key(std::string& pending) {
 
 int HostKeyboard::read_key() {
   if (g_stop) {
+    int signal = g_stop;
     g_stop = 0;
+    last_signal_ = signal == SIGINT    ? "SIGINT"
+                   : signal == SIGTERM ? "SIGTERM"
+                   : signal == SIGHUP  ? "SIGHUP"
+                                       : "signal " + std::to_string(signal);
     return kKeyEsc;
   }
   // The loops poll for every record; the terminal is asked a hundred times a
@@ -180,7 +185,9 @@ int HostKeyboard::read_key() {
       if (got > 0) pending_.append(buffer, static_cast<size_t>(got));
     }
   }
-  return take_key(pending_);
+  int key = take_key(pending_);
+  if (key == kKeyEsc) last_signal_.clear();
+  return key;
 }
 
 }  // namespace kobrix

@@ -24,6 +24,7 @@ class HostKeyboard : public Keyboard {
   HostKeyboard& operator=(const HostKeyboard&) = delete;
 
   int read_key() override;
+  std::string stop_signal() const override { return last_signal_; }
 
   // Takes the first key out of bytes read from the terminal: a lone Esc gives
   // 27; the escape sequence of a cursor or function key gives 0 and is
@@ -37,6 +38,7 @@ class HostKeyboard : public Keyboard {
   bool due();
 
   int fd_;
+  std::string last_signal_;  // the signal the last Esc stood for
   std::chrono::steady_clock::time_point next_read_{};
   bool terminal_ = false;
   std::string pending_;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "platform/keyboard.h"
 
@@ -15,6 +16,10 @@ class FakeKeyboard : public Keyboard {
     std::lock_guard guard(mutex_);
     ++polls;
     if (esc_after_polls > 0 && polls == esc_after_polls) return kKeyEsc;
+    if (signal_after_polls > 0 && polls == signal_after_polls) {
+      last_signal_ = signal;
+      return kKeyEsc;
+    }
     if (keys.empty()) return -1;
     int key = keys.front();
     keys.pop_front();
@@ -29,11 +34,19 @@ class FakeKeyboard : public Keyboard {
 
   // Set before a run, read after it.
   std::deque<int> keys;
-  int esc_after_polls = 0;  // Esc on that poll (1-based); 0 for never
+  int esc_after_polls = 0;     // Esc on that poll (1-based); 0 for never
+  int signal_after_polls = 0;  // `signal` arrives before that poll; 0 for never
+  std::string signal = "SIGTERM";
   int polls = 0;
 
+  std::string stop_signal() const override {
+    std::lock_guard guard(mutex_);
+    return last_signal_;
+  }
+
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::string last_signal_;
 };
 
 }  // namespace kobrix

@@ -8,30 +8,6 @@
 #include "platform/text_file.h"
 
 namespace kobrix {
-namespace {
-
-std::string describe_result(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "file not found";
-    case kPathNotFound:
-      return "path not found";
-    case kAccessDenied:
-      return "access denied";
-    case kWriteProtected:
-      return "write protected";
-    case kDiskFull:
-      return "disk full";
-    case kGeneralFailure:
-      return "general failure";
-    case kCopyShortWrite:
-      return "short write";
-    default:
-      return "error " + std::to_string(code);
-  }
-}
-
-}  // namespace
 
 Run::Run(Platform platform)
     : fs(platform.fs),
@@ -106,7 +82,7 @@ bool Run::first_report(const std::string& key) {
 }
 
 void Run::fatal(std::string_view what, int result_code) {
-  fail(what, describe_result(result_code));
+  fail(what, result_text(result_code));
 }
 
 void Run::fail(std::string_view what, std::string_view reason) {

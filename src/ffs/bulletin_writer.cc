@@ -44,8 +44,8 @@ void write_bulletin(Run& run, const std::vector<BulletinEntry>& entries) {
     if (rc != kOk) failures.push_back({names[kind], rc});
   }
   for (const Failure& failure : failures) {
-    std::string message =
-        "Unable to Write Bulletin " + failure.name + " (Error" + number_to_text(failure.rc) + ")";
+    std::string message = "Unable to Write Bulletin " + failure.name + " (Error" +
+                          number_to_text(failure.rc) + ", " + result_text(failure.rc) + ")";
     run.console.set_colour(kWhite);
     run.console.write_line(message);
     run.console.set_colour(kLightCyan);

@@ -220,11 +220,13 @@ std::string move_old_file(Run& run, std::string_view source_path, std::string_vi
   if (!parts.extension.empty()) destination += "." + parts.extension;
 
   if (int rc = run.fs.copy_file(source, destination); rc != kOk) {
-    return "Unable to Move " + source + " to " + destination + " (Error" + number_to_text(rc) + ")";
+    return "Unable to Move " + source + " to " + destination + " (Error" + number_to_text(rc) +
+           ", " + result_text(rc) + ")";
   }
   if (never_delete(run, source)) return {};
   if (int rc = run.fs.delete_file(source); rc != kOk) {
-    return "Unable to Delete " + source + " (Error" + number_to_text(rc) + ")";
+    return "Unable to Delete " + source + " (Error" + number_to_text(rc) + ", " + result_text(rc) +
+           ")";
   }
   return {};
 }

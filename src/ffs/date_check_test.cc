@@ -250,14 +250,13 @@ TEST_F(DateCheckTest, FaultsAreReportedAndTheRunGoesOn) {
 
   EXPECT_EQ(fs_.contents("C:\\FILES\\A.ZIP"), "a");
   EXPECT_EQ(fs_.contents("C:\\KEEP\\B.ZIP"), "b");
-  EXPECT_THAT(
-      log(),
-      HasSubstr("! 03-15 02:30:00 Unable to Move C:\\FILES\\A.ZIP to C:\\GONE\\A.ZIP (Error 3)"));
+  EXPECT_THAT(log(), HasSubstr("! 03-15 02:30:00 Unable to Move C:\\FILES\\A.ZIP to "
+                               "C:\\GONE\\A.ZIP (Error 3, path not found)"));
   EXPECT_THAT(log(), HasSubstr("Unable to Move C:\\KEEP\\B.ZIP to C:\\KEEP\\B.ZIP"));
   for (const char* name : {"OFFLINE.TXT", "OFFLINEG.TXT", "OFFLINEC.TXT", "OFFLINER.TXT"}) {
     const std::string path = std::string("C:\\NOBBS\\") + name;
-    EXPECT_THAT(log(),
-                HasSubstr("! 03-15 02:30:00 Unable to Write Bulletin " + path + " (Error 3)"));
+    EXPECT_THAT(log(), HasSubstr("! 03-15 02:30:00 Unable to Write Bulletin " + path +
+                                 " (Error 3, path not found)"));
     EXPECT_THAT(run_.console.history(),
                 testing::Contains(HasSubstr("Unable to Write Bulletin " + path)));
   }
@@ -273,7 +272,7 @@ TEST_F(DateCheckTest, AFailedBulletinWriteLeavesNoHalfFile) {
   EXPECT_EQ(fs_.contents("C:\\BBS\\OFFLINEC"), "old bulletin");
   EXPECT_FALSE(fs_.has_file("C:\\BBS\\OFFLINEC.$$$"));
   EXPECT_THAT(fs_.contents("C:\\BBS\\OFFLINER"), HasSubstr("{SO{NS"));
-  EXPECT_THAT(log(), HasSubstr("Unable to Write Bulletin C:\\BBS\\OFFLINEC (Error 39)"));
+  EXPECT_THAT(log(), HasSubstr("Unable to Write Bulletin C:\\BBS\\OFFLINEC (Error 39, disk full)"));
 }
 
 }  // namespace

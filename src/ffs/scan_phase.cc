@@ -193,6 +193,11 @@ void Scanner::read_file_list(const std::string& list_name) {
 
   LineReader reader(run_.fs, list_name);
   if (!reader.ok()) {
+    // Logged at every level: a list that stays away leaves its files out of
+    // the index night after night.
+    run_.log_always("!", "File List " + list_name + " not found.  Skipping (Error" +
+                             number_to_text(reader.result()) + ", " + result_text(reader.result()) +
+                             ")");
     console_.blank_lines(1);
     console_.write("   " + list_name + " not found.  Skipping");
     return;

@@ -69,10 +69,11 @@ TEST(ScanPhase, RecordsDirectoriesAndListsInTheOrderFound) {
                            counted("Processing FileDir C:\\BBS\\LIST.TXT", " 5"),
                            "Processing FileDir C:\\BBS\\MISSING.TXT",
                            "   C:\\BBS\\MISSING.TXT not found.  Skipping"}));
-  EXPECT_EQ(board.log_messages(),
-            (Lines{"+ Processing FileSpec C:\\FILES\\*.*", "+ Processing FileSpec C:\\EMPTY\\*.*",
-                   "+ Processing FileDir C:\\BBS\\LIST.TXT",
-                   "+ Processing FileDir C:\\BBS\\MISSING.TXT"}));
+  EXPECT_EQ(
+      board.log_messages(),
+      (Lines{"+ Processing FileSpec C:\\FILES\\*.*", "+ Processing FileSpec C:\\EMPTY\\*.*",
+             "+ Processing FileDir C:\\BBS\\LIST.TXT", "+ Processing FileDir C:\\BBS\\MISSING.TXT",
+             "! File List C:\\BBS\\MISSING.TXT not found.  Skipping (Error 2, file not found)"}));
 }
 
 TEST(ScanPhase, KeepModeKeepsLocationNumbersAndRebuildsNames) {

@@ -2,6 +2,33 @@
 
 namespace kobrix {
 
+std::string result_text(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kAccessDenied:
+      return "access denied";
+    case kWriteProtected:
+      return "write protected";
+    case kDiskFull:
+      return "disk full";
+    case kGeneralFailure:
+      return "general failure";
+    case kLockViolation:
+      return "locked";
+    case kCopyShortWrite:
+      return "short write";
+    case kCopyNoSource:
+      return "no source";
+    case kCopyNoDestination:
+      return "no destination";
+    default:
+      return "error " + std::to_string(code);
+  }
+}
+
 int FileSystem::find_next(Search& search) {
   if (search.position + 1 < search.entries.size()) {
     ++search.position;

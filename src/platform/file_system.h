@@ -26,6 +26,10 @@ inline constexpr int kCopyShortWrite = -1;  // copy: fewer bytes written than re
 inline constexpr int kCopyNoSource = -2;    // copy: empty source name
 inline constexpr int kCopyNoDestination = -3;
 
+// A result code in words for a message: "access denied", "disk full";
+// "error N" for a code without words.
+std::string result_text(int code);
+
 inline constexpr uint8_t kAttrNormal = 0;
 inline constexpr uint8_t kAttrDirectory = 16;
 

@@ -111,6 +111,13 @@ TEST(ArchiveFormatsTest, OtherFormatsAndNoArchiveAreRefused) {
       EXPECT_EQ(c.extract(file, "FILE_ID.DIZ", member), ExtractStatus::kNotFound) << c.file;
     }
   }
+  // A 7-Zip header said to lie beyond the file's end is not read at all.
+  std::string beyond = fixture("formats/LZMA.7Z");
+  beyond[26] = '\x10';
+  MemoryFile seven(beyond);
+  ExtractedMember member;
+  EXPECT_TRUE(list_7z_members(seven).empty());
+  EXPECT_EQ(extract_7z_member(seven, "FILE_ID.DIZ", member), ExtractStatus::kNotFound);
   MemoryFile file(arj);
   EXPECT_TRUE(list_zoo_members(file).empty());
   EXPECT_TRUE(list_lzh_members(file).empty());

@@ -65,9 +65,27 @@ struct ArchiveCloser {
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveCloser>;
 
+// A 7-Zip archive begins with its signature and the place and size of its
+// header, which must lie inside the file: libarchive would otherwise take
+// whatever size it finds there for a buffer to allocate. (A self-extracting
+// program is no .7Z upload and is not looked into.)
+bool plausible_7z(File& archive, uint64_t size) {
+  constexpr std::string_view kSignature{"7z\xbc\xaf\x27\x1c", 6};
+  constexpr uint64_t kStartHeader = 32;
+  std::string head;
+  if (read_exact(archive, 0, kStartHeader, head) != ExtractStatus::kExtracted ||
+      head.compare(0, kSignature.size(), kSignature) != 0) {
+    return false;
+  }
+  uint64_t offset = read_le32(head, 12) | static_cast<uint64_t>(read_le32(head, 16)) << 32;
+  uint64_t length = read_le32(head, 20) | static_cast<uint64_t>(read_le32(head, 24)) << 32;
+  return offset <= size && length <= size && kStartHeader + offset + length <= size;
+}
+
 // A reader of `format` alone over `source`; null when the archive cannot be
 // opened as one.
 ArchivePtr open_reader(Source& source, LibraryFormat format) {
+  if (format == LibraryFormat::kSevenZip && !plausible_7z(*source.file, source.size)) return {};
   ArchivePtr a(archive_read_new());
   if (!a) return a;
   switch (format) {

@@ -5,11 +5,12 @@
 #   usage: scripts/install-deps.sh [--build-only]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make zlib1g-dev)
+packages=(g++ cmake ninja-build make zlib1g-dev libarchive-dev)
 case ${1:-} in
   --build-only) ;;
   "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev
-                 clang libclang-rt-14-dev) ;;
+                 clang libclang-rt-14-dev
+                 jlha-utils arj p7zip-full zip unzip) ;;
   *)
     echo "usage: $0 [--build-only]" >&2
     exit 2

@@ -153,6 +153,12 @@ constexpr Keyword kKeywords[] = {
     {"ZIPCOMMAND", [](Run& r, std::string_view v) { r.configure().ZIPCOMMAND = command(v); }},
     {"ARCCOMMAND", [](Run& r, std::string_view v) { r.configure().ARCCOMMAND = command(v); }},
     {"PAKCOMMAND", [](Run& r, std::string_view v) { r.configure().PAKCOMMAND = command(v); }},
+    // Further archive formats, analysed only when their command is set.
+    {"LZHCOMMAND", [](Run& r, std::string_view v) { r.configure().LZHCOMMAND = command(v); }},
+    {"ARJCOMMAND", [](Run& r, std::string_view v) { r.configure().ARJCOMMAND = command(v); }},
+    {"RARCOMMAND", [](Run& r, std::string_view v) { r.configure().RARCOMMAND = command(v); }},
+    {"ZOOCOMMAND", [](Run& r, std::string_view v) { r.configure().ZOOCOMMAND = command(v); }},
+    {"7ZCOMMAND", [](Run& r, std::string_view v) { r.configure().SEVENZIPCOMMAND = command(v); }},
 };
 
 bool matches(std::string_view line, std::string_view keyword) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_keywords.h"
 #include "ffs/ffs_records.h"
 #include "testing/test_run.h"
 
@@ -90,6 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.ZIPCOMMAND, "pkunzip -o ");
                      EXPECT_EQ(s.ARCCOMMAND, " ");
                      EXPECT_EQ(s.PAKCOMMAND, "PKUNPAK");
+                   }},
+        ConfigCase{"FurtherArchiversAreUnsetUntilNamed",
+                   {"LZHCOMMAND lha e", "arjcommand  ARJ e -y ", "7ZCOMMAND 7Z"},
+                   [](const Settings& s) {
+                     EXPECT_EQ(s.LZHCOMMAND, "lha e ");
+                     EXPECT_EQ(s.ARJCOMMAND, "ARJ e -y ");
+                     EXPECT_EQ(s.RARCOMMAND, "");
+                     EXPECT_EQ(s.ZOOCOMMAND, "");
+                     EXPECT_EQ(s.SEVENZIPCOMMAND, "7Z ");
+                     EXPECT_EQ(s.ZIPCOMMAND, "PKUNZIP");
                    }},
         ConfigCase{"DupePathAloneDeletesForTheRestOfTheRun",
                    {"FMSDUPEPATH", "FMSDUPEPATH d:\\dupes"},
@@ -216,6 +227,18 @@ TEST(ConfigTest, DefaultDateSortFollowsTheSorter) {
     for (const std::string& line : c.lines) apply_configuration_line(run, line);
     derive_settings(run);
     EXPECT_EQ(run.settings.DATESORT, c.datesort) << testing::PrintToString(c.lines);
+  }
+}
+
+// A line is matched by the first keyword it begins with, so no keyword may
+// begin another: "FMSALPHA" is matched with its blank for that reason.
+TEST(ConfigKeywords, NoKeywordBeginsAnother) {
+  std::vector<std::string> keywords = configuration_keywords();
+  for (const std::string& a : keywords) {
+    for (const std::string& b : keywords) {
+      if (a == b || (a == "FMSALPHA" && b == "FMSALPHAHEADER")) continue;
+      EXPECT_NE(b.rfind(a, 0), 0u) << a << " begins " << b;
+    }
   }
 }
 

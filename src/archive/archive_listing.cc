@@ -1,11 +1,13 @@
 #include "archive/archive_listing.h"
 
 #include <array>
+#include <optional>
 
 #include "archive/arc_header.h"
 #include "archive/archive_bits.h"
 #include "archive/archive_member.h"
 #include "archive/archive_reader.h"
+#include "archive/further_formats.h"
 #include "archive/zip_header.h"
 
 namespace kobrix {
@@ -79,7 +81,9 @@ int ArchiveListing::open(std::string_view archive_path, std::string_view pattern
   if (fs_ == nullptr) return kGeneralFailure;
   int result = fs_->open(path, OpenMode::kRead, file);
   if (result != kOk) return result;
-  return open(std::make_unique<ArchiveReader>(std::move(file)), archive_format_of(path), pattern);
+  ArchiveFormat format = archive_format_of(path);
+  if (format == ArchiveFormat::kArcStyle) format = further_format_of(path).value_or(format);
+  return open(std::make_unique<ArchiveReader>(std::move(file)), format, pattern);
 }
 
 int ArchiveListing::open(std::unique_ptr<File> archive, ArchiveFormat format,
@@ -91,6 +95,11 @@ int ArchiveListing::open(std::unique_ptr<File> archive, ArchiveFormat format,
   pattern_ = pattern;
   offset_ = 0;
   finished_ = false;
+  names_.clear();
+  next_name_ = 0;
+  if (format_ != ArchiveFormat::kZip && format_ != ArchiveFormat::kArcStyle) {
+    names_ = list_further_members(*file_, format_);
+  }
   return read_member();
 }
 
@@ -104,12 +113,25 @@ void ArchiveListing::close() {
   open_ = false;
   finished_ = false;
   name_.clear();
+  names_.clear();
+}
+
+int ArchiveListing::read_listed_member() {
+  if (next_name_ >= names_.size()) return kListingEnd;
+  std::string& name = names_[next_name_++];
+  if (!member_matches_pattern(name, pattern_)) return kListingEnd;
+  name_ = std::move(name);
+  finished_ = false;
+  return kOk;
 }
 
 int ArchiveListing::read_member() {
   if (!open_ || finished_ || !file_) return kListingEnd;
   finished_ = true;  // until this member has been read and matched
   name_.clear();
+  if (format_ != ArchiveFormat::kZip && format_ != ArchiveFormat::kArcStyle) {
+    return read_listed_member();
+  }
   std::string header, name;
   uint64_t data_end;
   if (format_ == ArchiveFormat::kZip) {

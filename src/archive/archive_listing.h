@@ -16,14 +16,20 @@
 
 namespace kobrix {
 
-enum class ArchiveFormat { kZip, kArcStyle };
+// ZIP and ARC-style are walked header by header here; the further formats
+// are listed whole by their own readers (archive/further_formats.h) and
+// their names walked.
+enum class ArchiveFormat { kZip, kArcStyle, kLzh, kArj, kRar, kZoo, kSevenZip };
 
 // The name the listing opens: `path`, with ".ARC" appended when it holds no
 // "." at all.
 std::string archive_listing_path(std::string_view path);
 
 // ZIP when the third- and second-last characters of the name are "ZI" (in
-// either case), as in a name ending in ".ZIP"; ARC-style otherwise.
+// either case), as in a name ending in ".ZIP"; ARC-style otherwise. A
+// listing opened by name takes a name of ARC-style whose extension names a
+// further format (LZH or LHA, ARJ, RAR, ZOO, 7Z) as that format; the
+// analysis opens such names only when the format's archiver is configured.
 ArchiveFormat archive_format_of(std::string_view path);
 
 // Matches a member name against a pattern of the 8.3 form: both are cut into
@@ -67,6 +73,7 @@ class ArchiveListing {
 
  private:
   int read_member();
+  int read_listed_member();
 
   FileSystem* fs_ = nullptr;
   bool open_ = false;
@@ -76,6 +83,8 @@ class ArchiveListing {
   uint64_t offset_ = 0;  // where the next member header starts
   std::string name_;
   bool finished_ = false;
+  std::vector<std::string> names_;  // a further format's member names
+  size_t next_name_ = 0;
 };
 
 }  // namespace kobrix

@@ -196,5 +196,42 @@ TEST_F(ArchiveListingFileTest, OpensThroughTheFileSystem) {
   listing.close();
 }
 
+TEST_F(ArchiveListingFileTest, FurtherFormatsAreListedByTheirExtension) {
+  auto fixture = [](const std::string& file) {
+    std::ifstream in(std::string(KOBRIX_SOURCE_DIR "/tests/fixtures/formats/") + file,
+                     std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  struct Case {
+    const char* fixture;
+    const char* name;
+    const char* second;
+  } cases[] = {
+      {"LH5L1.LZH", "A.LZH", "TEXT.TXT"}, {"LH6L2.LZH", "B.lha", "TEXT.TXT"},
+      {"M3.ARJ", "C.ARJ", "MIXED.DAT"},   {"STORED5.RAR", "D.RAR", "TEXT.TXT"},
+      {"LZW.ZOO", "E.ZOO", "MIXED.DAT"},  {"LZMA2.7Z", "F.7Z", "TEXT.TXT"},
+  };
+  for (const Case& c : cases) {
+    dir_.write(std::string("FILES/") + c.name, fixture(c.fixture));
+    ArchiveListing listing(fs_);
+    ASSERT_EQ(listing.open(std::string("C:\\FILES\\") + c.name, "*.*"), kOk) << c.name;
+    EXPECT_EQ(listing.member_name(), "FILE_ID.DIZ");
+    ASSERT_EQ(listing.next(), kOk);
+    EXPECT_EQ(listing.member_name(), c.second);
+    EXPECT_NE(listing.next(), kOk);
+    listing.close();
+    // The pattern ends the walk as for the other formats.
+    ASSERT_EQ(listing.open(std::string("C:\\FILES\\") + c.name, "*.DIZ"), kOk);
+    EXPECT_NE(listing.next(), kOk);
+    listing.close();
+  }
+  // A ZIP under another format's name is no such archive.
+  dir_.write("FILES/ZIP.ARJ", fixture("DIZ.ZIP"));
+  ArchiveListing listing(fs_);
+  EXPECT_NE(listing.open("C:\\FILES\\ZIP.ARJ", "*.*"), kOk);
+}
+
 }  // namespace
 }  // namespace kobrix

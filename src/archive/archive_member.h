@@ -25,6 +25,8 @@ enum class ExtractStatus {
 inline constexpr uint32_t kMaxMemberSize = 1u << 20;
 // Compressed data larger than this is not read, whatever the member's size.
 inline constexpr uint32_t kMaxPackedSize = 4u << 20;
+// A listing or a search stops after this many members.
+inline constexpr size_t kMaxListedMembers = 10000;
 
 struct ExtractedMember {
   std::string name;      // as stored in the archive

@@ -5,7 +5,10 @@
 
 #include "archive/arc_extract.h"
 #include "archive/archive_reader.h"
+#include "archive/arj_extract.h"
+#include "archive/library_formats.h"
 #include "archive/zip_extract.h"
+#include "archive/zoo_extract.h"
 
 namespace kobrix {
 namespace {
@@ -64,12 +67,21 @@ int write_member(FileSystem& fs, const std::string& directory, const std::string
   return result;
 }
 
+// The archivers of the further formats take a command letter first, as in
+// "ARJ e ARCHIVE MEMBER": an "e" or "x" before two more words is passed over.
+bool is_command_letter(const std::string& word) {
+  return word == "e" || word == "E" || word == "x" || word == "X";
+}
+
 int extract(FileSystem& fs, const std::vector<std::string>& args,
             const std::string& current_directory, Extractor extractor,
-            const char* default_extension) {
+            const char* default_extension, bool command_letter = false) {
   std::vector<std::string> words;
   for (const std::string& arg : args) {
     if (!is_option(arg)) words.push_back(arg);
+  }
+  if (command_letter && words.size() >= 3 && is_command_letter(words[0])) {
+    words.erase(words.begin());
   }
   if (words.size() < 2) return kUsageError;
   std::string archive_path = words[0];
@@ -91,10 +103,12 @@ int extract(FileSystem& fs, const std::vector<std::string>& args,
   return write_member(fs, current_directory, target, member.contents);
 }
 
-BuiltinCommand command(Extractor extractor, const char* default_extension) {
-  return [extractor, default_extension](FileSystem& fs, const std::vector<std::string>& args,
-                                        const std::string& current_directory) {
-    return extract(fs, args, current_directory, extractor, default_extension);
+BuiltinCommand command(Extractor extractor, const char* default_extension,
+                       bool command_letter = false) {
+  return [extractor, default_extension, command_letter](FileSystem& fs,
+                                                        const std::vector<std::string>& args,
+                                                        const std::string& current_directory) {
+    return extract(fs, args, current_directory, extractor, default_extension, command_letter);
   };
 }
 
@@ -104,6 +118,12 @@ void register_archive_commands(BuiltinRegistry& registry) {
   registry.add("PKUNZIP", command(extract_zip_member, ".ZIP"));
   registry.add("PKXARC", command(extract_arc_member, ".ARC"));
   registry.add("PKUNPAK", command(extract_arc_member, ".PAK"));
+  // The further formats.
+  registry.add("LHA", command(extract_lzh_member, ".LZH", true));
+  registry.add("ARJ", command(extract_arj_member, ".ARJ", true));
+  registry.add("UNRAR", command(extract_rar_member, ".RAR", true));
+  registry.add("ZOO", command(extract_zoo_member, ".ZOO", true));
+  registry.add("7Z", command(extract_7z_member, ".7Z", true));
 }
 
 }  // namespace kobrix

@@ -172,5 +172,42 @@ TEST(ArchiveCommandsHostTest, ExtractsEveryMethodOfArchivesMadeByArcAndZip) {
   }
 }
 
+// The further formats' commands, as the analysis runs them with the
+// archivers' own command letter, and without it.
+TEST(ArchiveCommandsHostTest, FurtherFormatsExtractTheDescriptionFile) {
+  const std::string fixtures = KOBRIX_SOURCE_DIR "/tests/fixtures/formats";
+  HostFileSystem fs({{'C', fixtures}});
+  BuiltinRegistry registry;
+  register_archive_commands(registry);
+  HostCommandRunner runner(fs, registry);
+  std::string diz;
+  ASSERT_EQ(read_whole_file(fs, "C:\\FILE_ID.DIZ", diz), kOk);
+  const char* commands[] = {
+      "LHA e C:\\LH5L2.LZH", "LHA C:\\LH7L0",       "ARJ e C:\\M4.ARJ -y",
+      "ARJ x C:\\M2",        "UNRAR e C:\\STORED5", "ZOO e C:\\LZW.ZOO",
+      "ZOO C:\\LH5",         "7Z e C:\\PPMD.7Z",    "7z.exe C:\\SOLID.7Z",
+  };
+  for (const char* command : commands) {
+    CommandOptions options;
+    ASSERT_EQ(fs.make_scratch_directory(options.current_directory), kOk);
+    runner.run(std::string(command) + "  FILE_ID.DIZ > nul", options);
+    EXPECT_EQ(runner.last_status(), 0) << command;
+    std::string extracted;
+    EXPECT_EQ(read_whole_file(fs, options.current_directory + "FILE_ID.DIZ", extracted), kOk)
+        << command;
+    EXPECT_EQ(extracted, diz) << command;
+    fs.remove_scratch_directory(options.current_directory);
+  }
+  // Encrypted and too large: nothing written.
+  for (const char* command : {"ARJ e C:\\GARBLED.ARJ", "7Z e C:\\SECRET.7Z", "LHA e C:\\BIG.LZH"}) {
+    CommandOptions options;
+    ASSERT_EQ(fs.make_scratch_directory(options.current_directory), kOk);
+    runner.run(std::string(command) + "  FILE_ID.DIZ > nul", options);
+    EXPECT_NE(runner.last_status(), 0) << command;
+    EXPECT_NE(fs.exists(options.current_directory + "FILE_ID.DIZ"), kOk) << command;
+    fs.remove_scratch_directory(options.current_directory);
+  }
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -75,6 +75,13 @@ struct Settings {
   std::string ZIPCOMMAND = "PKUNZIP";
   std::string ARCCOMMAND = "PKXARC";
   std::string PAKCOMMAND = "PKUNPAK";
+  // Archivers of further formats, each set by its own keyword. Unset (empty),
+  // entries of that format are not analysed at all.
+  std::string LZHCOMMAND;  // .LZH and .LHA
+  std::string ARJCOMMAND;
+  std::string RARCOMMAND;
+  std::string ZOOCOMMAND;
+  std::string SEVENZIPCOMMAND;  // keyword 7ZCOMMAND, for .7Z
 
   bool cdrom() const { return !CDROMDRIVE.empty(); }
   // Duplicate-log lines are written at level 1 and at 3 and above.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "archive/archive_listing.h"
-#include "platform/text_file.h"
+#include "fms/description_file.h"
 
 namespace kobrix {
 
@@ -16,14 +16,9 @@ std::optional<std::vector<std::string>> extract_description(FileSystem& fs, Comm
   if (fs.exists(extracted) == kOk) fs.delete_file(extracted);
   runner.run(command_line, options);
   if (fs.exists(extracted) != kOk) return std::nullopt;
-  std::vector<std::string> lines;
-  {
-    LineReader reader(fs, extracted);
-    std::string raw;
-    if (!reader.ok()) return std::nullopt;
-    while (reader.next(raw)) lines.push_back(raw);
-    reader.close();
-  }
+  std::string text;
+  if (read_whole_file(fs, extracted, text) != kOk) return std::nullopt;
+  std::vector<std::string> lines = description_file_lines(text);
   if (lines.empty()) return std::nullopt;  // empty (or unreadable): left as it is
   fs.delete_file(extracted);
   return lines;

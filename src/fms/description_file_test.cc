@@ -20,12 +20,60 @@ TEST(DescriptionFileTest, CleaningDropsControlAndHighBytesThenTrims) {
     std::string in, out;
   } cases[] = {
       {"  Great Game v1.0  ", "Great Game v1.0"},
-      {"\tTab\x01 and\x1b[1m colour\x7f", "Tab and[1m colour"},
+      {"\tTab\x01 and\x1b[1m colour\x7f", "Tab and colour"},
       {"\xb0\xb1\xb2 box \xdb", "box"},
       {std::string("nul\0byte", 8), "nulbyte"},
       {"\x0c\x1a", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(clean_description_line(c.in), c.out) << c.in;
+}
+
+TEST(DescriptionFileTest, CleaningRemovesCompleteAnsiSequences) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\x1b[1;33mCOOL\x1b[0m GAME", "COOL GAME"},
+      {"\x1b[2J\x1b[10;20HAt\x1b[s\x1b[u home\x1b[K", "At home"},
+      {"\x1b[=7hmode \x1b[?25lhidden", "mode hidden"},
+      {"\x1b[1 qshape", "shape"},
+      // Not a complete sequence: only the ESC goes, as with any control byte.
+      {"cut \x1b[1;33", "cut [1;33"},
+      {"lone \x1b letter \x1bM", "lone  letter M"},
+      {"\x1b[\x01m", "[m"},
+      // Brackets and letters without ESC are text.
+      {"[1;33mplain", "[1;33mplain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_description_line(c.in), c.out) << c.in;
+}
+
+TEST(DescriptionFileTest, LinesOfTheFileWithoutSauceRecord) {
+  auto sauce = [](int comments) {
+    std::string record = "SAUCE00" + std::string("Title\r\nwith\nbreaks");
+    record.resize(128, ' ');
+    record[104] = static_cast<char>(comments);
+    return record;
+  };
+  auto comment = [](int lines) {
+    return "COMNT" + std::string(static_cast<size_t>(lines) * 64, 'c');
+  };
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"One\r\nTwo\rThree\nFour", {"One", "Two", "Three", "Four"}},
+      {"One\r\n\r\n", {"One", ""}},
+      {"One\x1aTwo", {"One"}},
+      {"", {}},
+      {"Desc\r\n\x1a" + sauce(0), {"Desc"}},
+      {"Desc\r\n" + sauce(0), {"Desc"}},
+      {"Desc\r\nMore" + comment(2) + sauce(2), {"Desc", "More"}},
+      // A comment block the record does not announce stays text.
+      {"Desc\n" + comment(1) + sauce(0), {"Desc", comment(1)}},
+      {sauce(0), {}},
+      // Not at the very end: no record.
+      {"Desc\n" + sauce(0) + "\n", {"Desc", sauce(0).substr(0, 12), "with", sauce(0).substr(19)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(description_file_lines(c.text), c.lines) << c.text;
 }
 
 struct Result {

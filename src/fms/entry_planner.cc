@@ -5,6 +5,7 @@
 
 #include "ffs/ffs_records.h"
 #include "fms/fms_format.h"
+#include "fms/further_archives.h"
 #include "fms/name_search.h"
 #include "fms/work_index.h"
 #include "platform/text.h"
@@ -68,7 +69,8 @@ bool entry_qualifies(const Settings& s, size_t description, std::string_view lin
   if (s.GIF && line[kDescriptionColumn - 1] == '(') return false;
   std::string name = trim(line.substr(0, std::min(kEntryNameWidth, line.size())));
   extension = split_path_copy(name, false).extension;
-  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos;
+  return extension.empty() || kQualifyingExtensions.find(extension) != std::string_view::npos ||
+         further_archive_command(s, extension) != nullptr;
 }
 
 std::optional<std::string> entry_path(const WorkIndex& index,
@@ -101,6 +103,8 @@ std::string extraction_command(const Settings& s, FileSystem& fs, const std::str
     command = &s.ARCCOMMAND;
   } else if (extension == "PAK") {
     command = &s.PAKCOMMAND;
+  } else {
+    command = further_archive_command(s, extension);
   }
   // An empty command would make the archive itself the program to run.
   if (command == nullptr || trim(*command).empty()) return {};

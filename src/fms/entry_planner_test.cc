@@ -76,5 +76,58 @@ TEST(EntryPlannerTest, PlansWhatTheAnalysisDoesWithAnEntry) {
   }
 }
 
+// The further formats are planned only when their archiver is named; unset,
+// their entries do not qualify and the work index is not asked.
+TEST(EntryPlannerTest, FurtherFormatsOnlyWithTheirCommand) {
+  Settings s;
+  s.FILEID = "FILE_ID.DIZ";
+  s.fileid_set = true;
+  std::vector<std::string> locations = {"C:\\FILES\\"};
+  std::string tab;
+  RecordLayout layout = record_layout(s);
+  const std::vector<std::string> names = {"A.LZH", "B.LHA", "C.ARJ", "D.RAR", "E.ZOO", "F.7Z"};
+  std::string bytes;
+  for (const std::string& name : names) {
+    std::string name_part = fit(name, 12) + location_field(1);
+    bytes += make_work_record(layout, fit(name_part, layout.name_part()), "10", "06/01/95", 'F');
+  }
+  WorkIndex index(bytes, layout.work_length(), layout.fms_number_offset());
+  FakeFileSystem fs;
+  auto plan = [&](const Settings& settings, const std::string& name, bool& asked) {
+    EntryPlanner planner(settings, fs, locations, tab, 46);
+    asked = false;
+    return planner.plan(main_line(name),
+                        [&]() -> const WorkIndex& {
+                          asked = true;
+                          return index;
+                        },
+                        {});
+  };
+  for (const std::string& name : names) {
+    bool asked = true;
+    EXPECT_FALSE(plan(s, name, asked)) << name;
+    EXPECT_FALSE(asked) << name;
+  }
+  Settings on = s;
+  on.LZHCOMMAND = "LHA e ";
+  on.ARJCOMMAND = "ARJ e ";
+  on.RARCOMMAND = "UNRAR e ";
+  on.ZOOCOMMAND = "ZOO e ";
+  on.SEVENZIPCOMMAND = "7Z e ";
+  const std::vector<std::string> commands = {"LHA e ",   "LHA e ", "ARJ e ",
+                                             "UNRAR e ", "ZOO e ", "7Z e "};
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool asked = false;
+    std::optional<EntryPlan> got = plan(on, names[i], asked);
+    ASSERT_TRUE(got) << names[i];
+    EXPECT_EQ(got->command_line, commands[i] + " C:\\FILES\\" + names[i] + "  FILE_ID.DIZ > nul");
+  }
+  // A blank command is no command.
+  Settings blank = s;
+  blank.ARJCOMMAND = " ";
+  bool asked = true;
+  EXPECT_FALSE(plan(blank, "C.ARJ", asked));
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -100,6 +100,52 @@ TEST(RunSequenceTest, SecondRunWithTheSameConfigurationStopsAtOnce) {
   EXPECT_EQ(platform.fs.lock_file("C:\\BBS\\KOBRIX.CFG", after), kOk);  // released at the end
 }
 
+// A run holds the directories of its configuration file and of the board's
+// files: an editor that replaced the configuration file mid-run, or another
+// configuration file naming the same index or listings, cannot start a
+// second run on them; it changes nothing.
+TEST(RunSequenceTest, SecondRunOnTheSameBoardFilesStopsAtOnce) {
+  struct Case {
+    const char* held;    // the directory a living run holds
+    const char* config;  // the configuration the second run is started with
+    const char* message;
+  } cases[] = {
+      // The configuration file was replaced: its new file is free, its directory is not.
+      {"C:\\BBS\\", "C:\\BBS\\KOBRIX.CFG",
+       "KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed."},
+      // Another configuration file, elsewhere, naming the index in C:\BBS.
+      {"C:\\BBS\\", "C:\\OTHER\\KOBRIX.CFG",
+       "KOBRIX is already running on the files in C:\\BBS\\! Nothing was changed."},
+      // ... or a listing in C:\LISTS.
+      {"C:\\LISTS\\", "C:\\OTHER\\KOBRIX.CFG",
+       "KOBRIX is already running on the files in C:\\LISTS\\! Nothing was changed."},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    const std::string config =
+        "NAMEFILE C:\\BBS\\FIDX.DEF\r\nFILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\LISTS\\FILES.DIR\r\n";
+    platform.fs.add_file("C:\\BBS\\KOBRIX.CFG", config);
+    platform.fs.add_file("C:\\OTHER\\KOBRIX.CFG", config);
+    platform.fs.add_file("C:\\BBS\\KOBRIX.RUN", "KOBRIX RUN\r\nD\tC:\\BBS\\FIDX.WRK\r\n");
+    platform.fs.add_file("C:\\BBS\\FIDX.WRK", "working");
+    platform.fs.add_file("C:\\LISTS\\FILES.DIR", "listing");
+    platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+    const std::vector<std::string> before = platform.fs.files();
+    std::unique_ptr<FileLock> held;
+    ASSERT_EQ(platform.fs.lock_file(c.held, held), kOk);
+    EXPECT_EQ(run_kobrix(platform.platform(), c.config), 1) << c.config;
+    EXPECT_EQ(screen_lines(platform.terminal.output).back(), std::string(" ") + c.message);
+    EXPECT_EQ(platform.terminal.errors, std::string(c.message) + "\n");
+    EXPECT_EQ(platform.fs.files(), before) << c.config;
+    EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.WRK"), "working");
+    EXPECT_EQ(platform.fs.contents("C:\\LISTS\\FILES.DIR"), "listing");
+
+    held.reset();
+    platform.terminal.errors.clear();
+    EXPECT_EQ(run_kobrix(platform.platform(), c.config), 0) << platform.terminal.errors;
+  }
+}
+
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   struct StepClock : FakeClock {
     DateTime now() override {

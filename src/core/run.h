@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class Run {
   std::string config_name;  // the configuration file as named
   // Held from the start of the run to its end (see run_kobrix()).
   std::unique_ptr<FileLock> config_lock;
+  // The directories of the configuration file and of the board's files,
+  // locked for the whole run (see run_kobrix()).
+  std::vector<std::unique_ptr<FileLock>> directory_locks;
+  std::set<std::string> locked_directories;  // their host paths
 
   // FFS hand-over.
   FfsNames ffs;

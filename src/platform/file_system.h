@@ -122,7 +122,9 @@ class FileSystem {
   // Takes an exclusive advisory lock on the existing file `name` without
   // waiting and without changing the file. 33 when another holder (another
   // process, or another lock of this one) has it; the file's own result
-  // codes when it cannot be opened; 31 when the host cannot lock it.
+  // codes when it cannot be opened; 31 when the host cannot lock it. A name
+  // ending in "\" locks that directory (3 when it does not exist): a lock
+  // that holds while the files in it are replaced.
   virtual int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) = 0;
 
   // The current drive letter ("A"-"Z") and the current directory of the

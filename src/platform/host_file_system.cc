@@ -798,10 +798,19 @@ class HostFileLock : public FileLock {
 int HostFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
   lock.reset();
   std::string host;
-  bool found = false;
-  int rc = resolve(name, host, found);
-  if (rc != kOk) return rc;
-  if (!found) return kFileNotFound;
+  if (name.ends_with('\\') || name.ends_with('/')) {
+    // A directory: the same inode as long as it exists, whatever is
+    // replaced inside it.
+    Location location;
+    int rc = locate(name, location);
+    if (rc == kOk) rc = resolve_directory(location, host);
+    if (rc != kOk) return rc;
+  } else {
+    bool found = false;
+    int rc = resolve(name, host, found);
+    if (rc != kOk) return rc;
+    if (!found) return kFileNotFound;
+  }
   int fd = open_at(root_fds_, host, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return dos_code(errno, true);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -502,12 +502,21 @@ int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
   lock.reset();
   Location location;
   Node* dir = nullptr;
-  int rc = locate_entry(name, location, dir);
-  if (rc != kOk) return rc;
-  Node* node = child(dir, location.name);
-  if (node == nullptr) return kFileNotFound;
-  if (node->directory) return kAccessDenied;
-  std::string key = key_of(location);
+  std::string key;
+  if (name.ends_with('\\') || name.ends_with('/')) {
+    // A directory: its key ends in "\".
+    int rc = locate(name, location);
+    if (rc == kOk) rc = walk(location, dir);
+    if (rc != kOk) return rc;
+    key = key_of(location);
+  } else {
+    int rc = locate_entry(name, location, dir);
+    if (rc != kOk) return rc;
+    Node* node = child(dir, location.name);
+    if (node == nullptr) return kFileNotFound;
+    if (node->directory) return kAccessDenied;
+    key = key_of(location);
+  }
   if (auto it = open_faults_.find(key); it != open_faults_.end()) return it->second;
   {
     std::lock_guard held(locks_->mutex);

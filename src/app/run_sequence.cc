@@ -19,6 +19,7 @@
 #include "core/version.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
+#include "fms/fms_format.h"
 #include "fms/fms_phases.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -119,6 +120,16 @@ int start_run(Run& run, std::string_view command_tail) {
                 "KOBRIX is already running with " + run.config_name + "! Nothing was changed.");
     return 1;
   }
+  // A file of that name that kobrix did not write is never overwritten or
+  // deleted: the run cannot keep its run file, and does not begin.
+  if (std::string foreign = run.foreign_run_file(); !foreign.empty()) {
+    reader.close();
+    refuse_busy(run, foreign + " is not a KOBRIX run file! Nothing was changed.");
+    return 1;
+  }
+  // Before the configuration's "/S" entries walk the board: a killed run's
+  // scratch directories are not board directories.
+  run.remove_left_scratch_directories();
   read_configuration(run, reader);
   reader.close();
 
@@ -140,8 +151,41 @@ int start_run(Run& run, std::string_view command_tail) {
   return -1;
 }
 
+// The files of the configuration that the run file of an earlier run may
+// name: the index files and the FMS files with their backups, the listing
+// (its backup is named after each FMS file's), the working files.
+Run::NamedFiles named_files(Run& run) {
+  const Settings& s = run.settings;
+  Run::NamedFiles named;
+  run.ffs = ffs_file_names(s);
+  const std::pair<const std::string*, const std::string*> index[] = {
+      {&s.NAMEFILE, &run.ffs.name_backup},
+      {&s.LOCATIONFILE, &run.ffs.location_backup},
+      {&s.TABFILE, &run.ffs.tab_backup},
+  };
+  for (const auto& [file, backup] : index) {
+    if (file->empty()) continue;
+    named.deletable.insert(*file);
+    if (!backup->empty()) named.backed_up.insert({*file, *backup});
+  }
+  named.deletable.insert(run.ffs.work_file);
+  if (!s.FMSALPHA.empty()) named.deletable.insert(s.FMSALPHA);
+  for (const std::string& fms : s.FMSFILE) {
+    if (fms.empty()) continue;
+    FmsNames names = fms_names(run, fms);
+    named.deletable.insert(fms);
+    named.backed_up.insert({fms, names.backup});
+    if (!s.FMSALPHA.empty()) named.backed_up.insert({s.FMSALPHA, names.alpha_backup});
+    for (const std::string* work : {&names.srt, &names.ext, &names.wrk}) {
+      named.deletable.insert(*work);
+    }
+  }
+  named.deletable.erase("");
+  return named;
+}
+
 void run_phases(Run& run) {
-  run.recover_unfinished_run();
+  run.recover_unfinished_run(named_files(run));
   start_ffs_phase(run);
   date_check_phase(run);
   open_index_files(run);

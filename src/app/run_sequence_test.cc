@@ -146,6 +146,100 @@ TEST(RunSequenceTest, SecondRunOnTheSameBoardFilesStopsAtOnce) {
   }
 }
 
+// A board with one FMS file, as the run files below find it.
+void add_small_board(TestPlatform& platform) {
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "LOGFILE C:\\BBS\\RUN.LOG\r\nNAMEFILE C:\\BBS\\FIDX.DEF\r\n"
+                       "FILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\BBS\\ONE.DIR\r\n");
+  platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+  platform.fs.add_file("C:\\FILES\\KEEP.ZIP", "an upload");
+}
+
+// A file named as the run file that kobrix did not write is never deleted
+// or overwritten: the run does not begin.
+TEST(RunSequenceTest, SysopsOwnFileOfTheRunFilesNameIsKept) {
+  for (const char* name : {"C:\\BBS\\KOBRIX.RUN", "C:\\BBS\\KOBRIX.RU~"}) {
+    TestPlatform platform;
+    add_small_board(platform);
+    platform.fs.add_file(name, "RUN THE BOARD AT 3 AM\r\n");
+    const std::vector<std::string> before = platform.fs.files();
+    EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 1) << name;
+    const std::string message =
+        std::string(name) + " is not a KOBRIX run file! Nothing was changed.";
+    EXPECT_EQ(platform.terminal.errors, message + "\n");
+    EXPECT_EQ(platform.fs.files(), before) << name;
+    EXPECT_EQ(platform.fs.contents(name), "RUN THE BOARD AT 3 AM\r\n");
+  }
+}
+
+// The run file of an earlier run is followed only where it agrees with the
+// configuration and with the backups it recorded: a file the configuration
+// does not name is never deleted or restored (shown and logged instead), a
+// backup that is not the size recorded is never put back (the run stops
+// and keeps the run file), and the scratch directories it lists go.
+TEST(RunSequenceTest, RunFileIsFollowedOnlyWhereItAgrees) {
+  struct Case {
+    const char* records;
+    int exit_code;
+    const char* line;     // a line of the screen
+    const char* one_dir;  // ONE.DIR afterwards ("" when the run rewrote it)
+    bool run_file_kept;
+  } cases[] = {
+      // A hand-made or stale run file: KEEP.ZIP is no file of the configuration.
+      {"D\tC:\\FILES\\KEEP.ZIP\r\nR\tC:\\FILES\\KEEP.ZIP\tC:\\BBS\\ONE.BAK\t8\r\n", 0,
+       "Not Named by C:\\BBS\\KOBRIX.CFG, Left as It Is: C:\\FILES\\KEEP.ZIP", "", false},
+      // The backup is shorter than when it was made (the power went).
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\t500\r\n", 1,
+       " Restoring C:\\BBS\\ONE.DIR failed (backup incomplete)!", "half", true},
+      // ... or recorded without a size.
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\r\n", 1,
+       " Restoring C:\\BBS\\ONE.DIR failed (backup incomplete)!", "half", true},
+      // As recorded: put back, then the night runs.
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\t8\r\n", 0, "Restoring C:\\BBS\\ONE.DIR", "", false},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    add_small_board(platform);
+    platform.fs.add_file("C:\\BBS\\ONE.DIR", "half");
+    platform.fs.add_file("C:\\BBS\\ONE.BAK", "old list");
+    platform.fs.add_file("C:\\KB0A1B2C\\FILE_ID.DIZ", "left by a killed run");
+    const std::string run_file =
+        std::string("KOBRIX RUN\r\n") + c.records + "S\tC:\\KB0A1B2C\\\r\n";
+    platform.fs.add_file("C:\\BBS\\KOBRIX.RUN", run_file);
+    EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), c.exit_code) << c.records;
+    EXPECT_TRUE(contains(screen_lines(platform.terminal.output), c.line))
+        << platform.terminal.output;
+    EXPECT_EQ(platform.fs.contents("C:\\FILES\\KEEP.ZIP"), "an upload");
+    EXPECT_FALSE(platform.fs.has_file("C:\\KB0A1B2C\\FILE_ID.DIZ")) << c.records;
+    if (*c.one_dir != '\0') EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.DIR"), c.one_dir);
+    if (c.run_file_kept) {
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\KOBRIX.RUN"), run_file);
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.BAK"), "old list");
+    } else {
+      EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\KOBRIX.RUN")) << c.records;
+      EXPECT_NE(platform.fs.contents("C:\\BBS\\ONE.DIR").find("A.ZIP"), std::string::npos);
+    }
+  }
+}
+
+// kobrix's own files never enter the index or a listing: the run file lies
+// in a FILESPEC directory while the scan runs.
+TEST(RunSequenceTest, RunFileIsNoBoardFile) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "NAMEFILE C:\\BBS\\FIDX.DEF\r\nFILESPEC C:\\BBS\\*.*\r\n"
+                       "FMSFILE C:\\LISTS\\ONE.DIR\r\n");
+  platform.fs.add_directory("C:\\LISTS");
+  ASSERT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 0) << platform.terminal.output;
+  const std::string listing = platform.fs.contents("C:\\LISTS\\ONE.DIR");
+  EXPECT_NE(listing.find("KOBRIX.CFG"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("KOBRIX.RU"), std::string::npos) << listing;
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.DEF").find("KOBRIX.RU"), std::string::npos);
+  EXPECT_TRUE(contains(screen_lines(platform.terminal.output),
+                       "Processing FileSpec C:\\BBS\\*.*                    1    Files Found"))
+      << platform.terminal.output;
+}
+
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   struct StepClock : FakeClock {
     DateTime now() override {

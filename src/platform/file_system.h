@@ -136,6 +136,12 @@ class FileSystem {
   // (ending in "\"); remove_scratch_directory deletes it with its contents.
   virtual int make_scratch_directory(std::string& dos_path) = 0;
   virtual void remove_scratch_directory(std::string_view dos_path) = 0;
+  // Removes a scratch directory that an earlier process made and left (a
+  // run that was killed), with the files in it. Only a directory that looks
+  // like one is removed: its name "KB" and six upper-case letters or digits,
+  // holding nothing but a few files; any other is left as it is. 0 also
+  // when there is nothing to remove.
+  virtual int remove_left_scratch_directory(std::string_view dos_path) = 0;
 
   // The host path that a DOS path names (existing components matched without
   // regard to case, the rest as given); empty when its drive is not mapped.
@@ -178,6 +184,9 @@ class FileSystemWrapper : public FileSystem {
   }
   void remove_scratch_directory(std::string_view dos_path) override {
     base_.remove_scratch_directory(dos_path);
+  }
+  int remove_left_scratch_directory(std::string_view dos_path) override {
+    return base_.remove_left_scratch_directory(dos_path);
   }
   std::string host_path(std::string_view name) override { return base_.host_path(name); }
 

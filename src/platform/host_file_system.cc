@@ -942,6 +942,42 @@ void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {
       FTW_DEPTH | FTW_PHYS);
 }
 
+int HostFileSystem::remove_left_scratch_directory(std::string_view dos_path) {
+  if (!dos_path.ends_with('\\')) return kOk;
+  std::string host = host_path(dos_path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  std::string name = host.substr(host.rfind('/') + 1);
+  bool named = name.size() == 8 && name.starts_with("KB") &&
+               std::all_of(name.begin() + 2, name.end(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+  struct stat st;
+  if (!named || ::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kOk;
+  // What an extraction leaves: a few files, no directory.
+  std::vector<std::string> files;
+  if (DIR* dir = ::opendir(host.c_str())) {
+    bool plain = true;
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string file = entry->d_name;
+      if (file == "." || file == "..") continue;
+      std::string path = host + "/" + file;
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || files.size() >= 16) {
+        plain = false;
+        break;
+      }
+      files.push_back(path);
+    }
+    ::closedir(dir);
+    if (!plain) return kOk;
+  } else {
+    return dos_code(errno, true);
+  }
+  for (const std::string& file : files) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return dos_code(errno, true);
+  }
+  if (::rmdir(host.c_str()) != 0 && errno != ENOENT) return dos_code(errno, true);
+  return kOk;
+}
+
 std::string HostFileSystem::host_path(std::string_view name) {
   Location location;
   if (locate(name, location) != kOk) return {};

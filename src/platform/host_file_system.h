@@ -44,6 +44,7 @@ class HostFileSystem : public FileSystem {
   // another mapped drive.
   int make_scratch_directory(std::string& dos_path) override;
   void remove_scratch_directory(std::string_view dos_path) override;
+  int remove_left_scratch_directory(std::string_view dos_path) override;
   std::string host_path(std::string_view name) override;
 
   // The DOS result code for a host errno. `final_component` tells whether a

@@ -549,6 +549,26 @@ void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {
   drives_.at(location.drive)->children.erase(name);
 }
 
+int FakeFileSystem::remove_left_scratch_directory(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
+  Location location;
+  Node* dir = nullptr;
+  if (!dos_path.ends_with('\\') || locate(dos_path, location) != kOk || location.dirs.empty() ||
+      !location.name.empty()) {
+    return kOk;
+  }
+  std::string name = location.dirs.back();
+  location.dirs.pop_back();
+  if (name.size() != 8 || !name.starts_with("KB") || walk(location, dir) != kOk) return kOk;
+  Node* node = child(dir, name, &name);
+  if (node == nullptr || !node->directory) return kOk;
+  for (const auto& [entry, inside] : node->children) {
+    if (inside->directory) return kOk;
+  }
+  dir->children.erase(name);
+  return kOk;
+}
+
 std::string FakeFileSystem::host_path(std::string_view name) {
   std::lock_guard guard(mutex_);
   Location location;

@@ -70,6 +70,7 @@ class FakeFileSystem : public FileSystem {
   std::string current_directory() override;
   int make_scratch_directory(std::string& dos_path) override;
   void remove_scratch_directory(std::string_view dos_path) override;
+  int remove_left_scratch_directory(std::string_view dos_path) override;
   // "/fake/C/DIR/NAME" (stored names where they exist, the rest as given).
   std::string host_path(std::string_view name) override;
 

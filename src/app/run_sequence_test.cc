@@ -211,7 +211,9 @@ TEST(RunSequenceTest, RunFileIsFollowedOnlyWhereItAgrees) {
         << platform.terminal.output;
     EXPECT_EQ(platform.fs.contents("C:\\FILES\\KEEP.ZIP"), "an upload");
     EXPECT_FALSE(platform.fs.has_file("C:\\KB0A1B2C\\FILE_ID.DIZ")) << c.records;
-    if (*c.one_dir != '\0') EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.DIR"), c.one_dir);
+    if (*c.one_dir != '\0') {
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.DIR"), c.one_dir);
+    }
     if (c.run_file_kept) {
       EXPECT_EQ(platform.fs.contents("C:\\BBS\\KOBRIX.RUN"), run_file);
       EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.BAK"), "old list");

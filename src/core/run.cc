@@ -113,6 +113,17 @@ void Run::run_sorter(const std::string& file, std::string_view options) {
 }
 
 void Run::fatal(std::string_view what, int result_code) {
+  report_failure(what, result_code);
+  pending_stop_ = PendingStop::kFatal;
+  throw RunStop(1);
+}
+
+void Run::stop_nothing_found() {
+  pending_stop_ = PendingStop::kNothingFound;
+  throw RunStop(0);
+}
+
+void Run::report_failure(std::string_view what, int result_code) {
   std::string message = std::string(what) + " failed (" + describe_result(result_code) + ")!";
   console.blank_lines(1);
   console.set_colour(kWhite, kRed);
@@ -121,8 +132,6 @@ void Run::fatal(std::string_view what, int result_code) {
   console.blank_lines(1);
   terminal.write_error_line(message);
   log_always("!", message);
-  pending_stop_ = PendingStop::kFatal;
-  throw RunStop(1);
 }
 
 void Run::report_list_full(std::string_view message) {
@@ -134,7 +143,20 @@ int Run::complete_stop(const RunStop& stop) {
   PendingStop pending = pending_stop_;
   pending_stop_ = PendingStop::kNone;
   bool restored = true;
+  int exit_code = stop.exit_code();
   switch (pending) {
+    case PendingStop::kNothingFound: {
+      std::string what;
+      int rc = perform(restore_plan(), &what, true);
+      if (rc != kOk) {
+        restored = false;
+        report_failure(what, rc);
+        exit_code = 1;
+      }
+      log_always("+", kEndLine);
+      log_always("", "");
+      break;
+    }
     case PendingStop::kNone:
       break;
     case PendingStop::kAbort:
@@ -159,7 +181,7 @@ int Run::complete_stop(const RunStop& stop) {
   // What could not be put back stays in the run file for the next run.
   if (restored) finish_run_file();
   console.finish();
-  return stop.exit_code();
+  return exit_code;
 }
 
 void Run::note_backed_up(const std::string& file, const std::string& backup) {
@@ -249,7 +271,7 @@ std::vector<RestoreStep> Run::restore_plan() const {
   return steps;
 }
 
-int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
+int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool keep_backups) {
   int first = kOk;
   auto failed = [&](int rc, const std::string& text) {
     if (first != kOk) return;
@@ -274,12 +296,22 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
       failed(kBackupIncomplete, "Restoring " + step.file);
       continue;
     }
+    if (keep_backups) {
+      // The file as the run found it needs nothing (a kept index the empty
+      // scan did not change); the stop's last line stays on the screen.
+      std::string file_bytes, backup_bytes;
+      if (read_whole_file(fs, step.file, file_bytes) == kOk &&
+          read_whole_file(fs, step.backup, backup_bytes) == kOk && file_bytes == backup_bytes) {
+        continue;
+      }
+    } else {
+      show_heading(console, "Restoring ", step.file);
+      console.write_line();
+    }
     log_detail("+", "Restoring " + step.file);
-    show_heading(console, "Restoring ", step.file);
-    console.write_line();
     int rc = fs.copy_file(step.backup, step.file);
     if (rc == kOk && fs.exists(step.file) == kOk) {
-      fs.delete_file(step.backup);
+      if (!keep_backups) fs.delete_file(step.backup);
     } else {
       failed(rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
     }

@@ -230,6 +230,15 @@ class Run {
     if (result_code != 0) fatal(std::string(what) + std::string(name), result_code);
   }
 
+  // Ends the run when the scan found no file at all ("No Files to Process!",
+  // shown and logged by the scan): once the stop has reached the run's entry
+  // (complete_stop()) the board is left as the run found it: the working
+  // files and the index files the run created are deleted, the index files
+  // it had taken over are copied back from their backups, which stay; then
+  // the closing log lines. Exit code 0, or 1 when a file cannot be put back
+  // (the run file stays for the next run).
+  [[noreturn]] void stop_nothing_found();
+
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!").
   void report_list_full(std::string_view message);
@@ -240,10 +249,14 @@ class Run {
   int complete_stop(const RunStop& stop);
 
  private:
-  enum class PendingStop { kNone, kAbort, kFatal };
+  enum class PendingStop { kNone, kAbort, kFatal, kNothingFound };
   // Performs `steps`; returns 0 when every one worked, else the first
-  // failure's result code, with `what` naming it.
-  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr);
+  // failure's result code, with `what` naming it. With `keep_backups` the
+  // backups put back stay.
+  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr,
+              bool keep_backups = false);
+  // Shows and logs a host failure as fatal() does, without the stop.
+  void report_failure(std::string_view what, int result_code);
   void change_taken_over(const std::string& file, const std::optional<std::string>& backup);
   int save_run_file(std::string& what);
   int delete_if_exists(const std::string& name);

@@ -46,15 +46,18 @@ std::string describe_result(int code) {
 
 }  // namespace
 
-int RunFileSystem::make_scratch_directory(std::string& dos_path) {
-  int rc = FileSystemWrapper::make_scratch_directory(dos_path);
-  if (rc != kOk) return rc;
-  rc = run_.note_scratch_directory(dos_path);
-  if (rc != kOk) {
-    FileSystemWrapper::remove_scratch_directory(dos_path);
-    dos_path.clear();
-  }
-  return rc;
+RunFileSystem::RunFileSystem(FileSystem& base, Run& run) : FileSystemWrapper(base), run_(run) {
+  base.set_scratch_notice([this](const std::string& dos_path, bool made) {
+    if (!made) {
+      run_.forget_scratch_directory(dos_path);
+      return kOk;
+    }
+    return run_.note_scratch_directory(dos_path);
+  });
+}
+
+RunFileSystem::~RunFileSystem() {
+  base().set_scratch_notice({});
 }
 
 void RunFileSystem::remove_scratch_directory(std::string_view dos_path) {

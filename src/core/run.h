@@ -52,12 +52,15 @@ struct Platform {
 class Run;
 
 // The file system as the run's phases and helper threads see it: the
-// platform's, with every scratch directory noted in the run file while it
-// exists, so that a run killed while it extracts leaves none behind for good.
+// platform's, with every scratch directory noted in the run file before it
+// is made and until it is gone, so that a run killed while it extracts
+// leaves none behind for good.
 class RunFileSystem : public FileSystemWrapper {
  public:
-  RunFileSystem(FileSystem& base, Run& run) : FileSystemWrapper(base), run_(run) {}
-  int make_scratch_directory(std::string& dos_path) override;
+  RunFileSystem(FileSystem& base, Run& run);
+  ~RunFileSystem() override;
+  RunFileSystem(const RunFileSystem&) = delete;
+  RunFileSystem& operator=(const RunFileSystem&) = delete;
   void remove_scratch_directory(std::string_view dos_path) override;
 
  private:
@@ -179,9 +182,9 @@ class Run {
   // the run created them), in this order.
   std::vector<RestoreStep> restore_plan() const;
 
-  // Scratch directories, noted in the run file while they exist (from any
-  // thread). A directory that cannot be noted is not used: 0 or the result
-  // code of the run file's write.
+  // Scratch directories, noted in the run file before they are made and
+  // while they exist (from any thread). A directory that cannot be noted is
+  // not made: 0 or the result code of the run file's write.
   int note_scratch_directory(const std::string& dos_path);
   void forget_scratch_directory(const std::string& dos_path);
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kobrix {
@@ -134,7 +136,13 @@ class FileSystem {
 
   // Creates a private, empty scratch directory and returns its DOS path
   // (ending in "\"); remove_scratch_directory deletes it with its contents.
+  // The scratch notice, when set, is called with the DOS path before the
+  // directory is made (a result other than 0 keeps it from being made and
+  // is returned), and with `made` false when it could not be made after
+  // all; it may be called from any thread.
   virtual int make_scratch_directory(std::string& dos_path) = 0;
+  using ScratchNotice = std::function<int(const std::string& dos_path, bool made)>;
+  virtual void set_scratch_notice(ScratchNotice notice) { (void)notice; }
   virtual void remove_scratch_directory(std::string_view dos_path) = 0;
   // Removes a scratch directory that an earlier process made and left (a
   // run that was killed), with the files in it. Only a directory that looks
@@ -184,6 +192,9 @@ class FileSystemWrapper : public FileSystem {
   }
   void remove_scratch_directory(std::string_view dos_path) override {
     base_.remove_scratch_directory(dos_path);
+  }
+  void set_scratch_notice(ScratchNotice notice) override {
+    base_.set_scratch_notice(std::move(notice));
   }
   int remove_left_scratch_directory(std::string_view dos_path) override {
     return base_.remove_left_scratch_directory(dos_path);

@@ -912,13 +912,25 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
       std::string existing;
       if (match_component(root_fds_, place, name, existing) == kOk) continue;
       std::string host = join(place, name);
+      std::string dos = probe + name + "\\";
+      ScratchNotice notice;
+      {
+        std::lock_guard lock(scratch_mutex_);
+        notice = scratch_notice_;
+      }
+      if (notice) {
+        if (int noted = notice(dos, true); noted != kOk) return noted;
+      }
       if (::mkdir(host.c_str(), 0700) != 0) {
-        if (errno == EEXIST) continue;
-        rc = dos_code(errno, true);
+        int error = errno;
+        if (notice) notice(dos, false);
+        if (error == EEXIST) continue;
+        rc = dos_code(error, true);
         break;
       }
       if (!dos_path_for(host, dos_path)) {
         ::rmdir(host.c_str());
+        if (notice) notice(dos, false);
         dos_path.clear();
         break;
       }
@@ -928,6 +940,11 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
     }
   }
   return rc;
+}
+
+void HostFileSystem::set_scratch_notice(ScratchNotice notice) {
+  std::lock_guard lock(scratch_mutex_);
+  scratch_notice_ = std::move(notice);
 }
 
 void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {

@@ -527,15 +527,31 @@ int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
 }
 
 int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
-  std::lock_guard guard(mutex_);
-  Node* root = drives_.at(current_drive_).get();
-  for (;;) {
-    std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);
-    if (child(root, name) != nullptr) continue;
-    dos_path = std::string(1, current_drive_) + ":\\" + name + "\\";
-    add_directory(dos_path);
-    return kOk;
+  std::string path;
+  ScratchNotice notice;
+  {
+    std::lock_guard guard(mutex_);
+    Node* root = drives_.at(current_drive_).get();
+    for (;;) {
+      std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);
+      if (child(root, name) != nullptr) continue;
+      path = std::string(1, current_drive_) + ":\\" + name + "\\";
+      break;
+    }
+    notice = scratch_notice_;
   }
+  // Called without the lock: the notice may write files of its own.
+  if (notice) {
+    if (int rc = notice(path, true); rc != kOk) return rc;
+  }
+  add_directory(path);
+  dos_path = path;
+  return kOk;
+}
+
+void FakeFileSystem::set_scratch_notice(ScratchNotice notice) {
+  std::lock_guard guard(mutex_);
+  scratch_notice_ = std::move(notice);
 }
 
 void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {

@@ -242,6 +242,63 @@ TEST(RunSequenceTest, RunFileIsNoBoardFile) {
       << platform.terminal.output;
 }
 
+// The board appends an upload's line to the FMS file while a run works on
+// it: once its backup has been copied (before the file is deleted), and
+// once the file has been deleted (a new file). Either way the line is in
+// the new FMS file.
+class BoardAppends : public FileSystemWrapper {
+ public:
+  BoardAppends(FakeFileSystem& fs, bool after_delete)
+      : FileSystemWrapper(fs), fake_(fs), after_delete_(after_delete) {}
+  int copy_file(std::string_view source, std::string_view destination) override {
+    int rc = FileSystemWrapper::copy_file(source, destination);
+    if (!after_delete_ && destination == "C:\\BBS\\ONE.BAK") append();
+    return rc;
+  }
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (after_delete_ && name == "C:\\BBS\\ONE.SRT") append();
+    return FileSystemWrapper::open(name, mode, file);
+  }
+  static constexpr char kLine[] =
+      "UPLOAD.ZIP         9  06-15-26  Uploaded while the run worked        999";
+
+ private:
+  void append() {
+    if (done_) return;
+    done_ = true;
+    std::string text = fake_.has_file("C:\\BBS\\ONE.DIR") ? fake_.contents("C:\\BBS\\ONE.DIR") : "";
+    fake_.add_file("C:\\BBS\\ONE.DIR", text + std::string(kLine) + "\r\n");
+  }
+  FakeFileSystem& fake_;
+  bool after_delete_;
+  bool done_ = false;
+};
+
+TEST(RunSequenceTest, LineTheBoardAppendsDuringTheRunIsKept) {
+  for (bool after_delete : {false, true}) {
+    TestPlatform platform;
+    platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                         "LOGFILE C:\\BBS\\RUN.LOG\r\nNAMEFILE C:\\BBS\\FIDX.DEF\r\n"
+                         "FILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\BBS\\ONE.DIR\r\n");
+    platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+    platform.fs.add_file("C:\\FILES\\UPLOAD.ZIP", "uploaded");
+    platform.fs.add_file(
+        "C:\\BBS\\ONE.DIR",
+        "A.ZIP              1  06-01-26  The first upload                     999\r\n");
+    BoardAppends board(platform.fs, after_delete);
+    Platform p = platform.platform();
+    EXPECT_EQ(run_kobrix(Platform{board, p.runner, p.clock, p.keyboard, p.terminal},
+                         "C:\\BBS\\KOBRIX.CFG"),
+              0)
+        << platform.terminal.output;
+    const std::string listing = platform.fs.contents("C:\\BBS\\ONE.DIR");
+    EXPECT_NE(listing.find("The first upload"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Uploaded while the run worked"), std::string::npos)
+        << after_delete << "\n"
+        << listing;
+  }
+}
+
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   struct StepClock : FakeClock {
     DateTime now() override {

@@ -39,8 +39,17 @@ void copy_and_delete(Run& run, const std::string& name, const std::string& backu
     return;
   }
   run.note_backing_up(name);
-  int rc = run.fs.copy_file(name, backup);
-  if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
+  int rc = kOk;
+  // The board may append a line (an upload) while the copy is made: the
+  // copy is made again until it holds the whole file.
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    rc = run.fs.copy_file(name, backup);
+    if (rc != kOk) break;
+    int64_t copied = file_size(run.fs, backup), now = file_size(run.fs, name);
+    if (copied == now) break;
+    rc = kCopyShortWrite;
+    if (copied > now) break;
+  }
   run.check(rc, std::string(kBackingUp) + name);
   run.note_backed_up(name, backup);
   run.fs.delete_file(name);

@@ -151,7 +151,7 @@ void Writer::run() {
   // upload). They are kept at the end of the new file, as the board would
   // have appended them, and the next run takes them in as usual.
   std::string appended;
-  if (run_.fs.exists(file_.name) == kOk) {
+  if (file_.cleared_by_backup && run_.fs.exists(file_.name) == kOk) {
     run_.check(read_whole_file(run_.fs, file_.name, appended), "Reading " + file_.name);
     if (!appended.empty() && !appended.ends_with("\r\n")) appended += "\r\n";
   }

@@ -146,7 +146,7 @@ for kind in $KINDS; do
       -e "inject=$1:signal=KILL:when=$n")
     code=$(night "$trial" "$NIGHT")
     now=$(state "$trial")
-    where="$kind call $n of $count (killed run exit $killed)"
+    where="$kind call $n of $count (strace exit $killed)"
     if [ "$code" != 0 ]; then
       echo "FAIL $where: the next run exited $code"
       tail -5 "$WORK/out.txt"

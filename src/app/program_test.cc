@@ -231,9 +231,9 @@ TEST_F(ProgramTest, NoSecondRunOnTheSameBoardFiles) {
   pid_t first = start("first");
   ASSERT_TRUE(sorter_waiting());
   root_.write("board/BBS/KOBRIX.NEW", config);
-  ASSERT_EQ(::rename((root_ / "board/BBS/KOBRIX.NEW").c_str(),
-                     (root_ / "board/BBS/KOBRIX.CFG").c_str()),
-            0);
+  ASSERT_EQ(
+      ::rename((root_ / "board/BBS/KOBRIX.NEW").c_str(), (root_ / "board/BBS/KOBRIX.CFG").c_str()),
+      0);
   const Tree during = tree_of(board() + "/BBS");
   EXPECT_EQ(run("replaced"), 1);
   EXPECT_EQ(errors("replaced"),

@@ -8,6 +8,7 @@
 #                  UndefinedBehaviorSanitizer in $(SANITIZE_BUILD), the fuzz targets too
 #   make fuzz      runs each fuzz target for FUZZ_SECONDS (built in $(SANITIZE_BUILD))
 #   make tsan      the whole suite built with ThreadSanitizer (g++) in $(TSAN_BUILD)
+#   make soak      the kill loop at SOAK_POINTS moments (default 400; make test runs 36)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE_BUILD ?= build-sanitize
@@ -15,7 +16,7 @@ TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean fuzz sanitize tsan
+.PHONY: all deps build test demo bench install clean fuzz sanitize tsan soak
 
 all: build
 
@@ -90,3 +91,12 @@ install:
 
 clean:
 	rm -rf $(BUILD)
+
+# The kill loop, long: the real binary killed outright at SOAK_POINTS moments
+# spread over a night (strace), each followed by a run that must leave the
+# board as clean runs leave it. make test runs the short loop (36 moments).
+SOAK_POINTS ?= 400
+soak: deps
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target kobrix
+	bash tests/kill/kill_loop.sh $(BUILD)/kobrix $(SOAK_POINTS)

@@ -120,9 +120,8 @@ class ProgramTest : public testing::Test {
 
   // Starts the program on the board, in the board's directory; its output
   // goes to io/NAME.out and io/NAME.err.
-  pid_t start(const std::string& name) {
-    std::vector<std::string> words = {KOBRIX_BINARY, "--drive", "C=" + board(),
-                                      "C:\\BBS\\KOBRIX.CFG"};
+  pid_t start(const std::string& name, const std::string& config = "C:\\BBS\\KOBRIX.CFG") {
+    std::vector<std::string> words = {KOBRIX_BINARY, "--drive", "C=" + board(), config};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -153,7 +152,9 @@ class ProgramTest : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  int run(const std::string& name) { return wait_exit(start(name)); }
+  int run(const std::string& name, const std::string& config = "C:\\BBS\\KOBRIX.CFG") {
+    return wait_exit(start(name, config));
+  }
   std::string output(const std::string& name) const { return root_.read("io/" + name + ".out"); }
   std::string errors(const std::string& name) const { return root_.read("io/" + name + ".err"); }
 
@@ -211,6 +212,40 @@ TEST_F(ProgramTest, SecondRunStopsWhileTheFirstIsGoing) {
       "KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed.";
   EXPECT_EQ(errors("second"), "kobrix: " + message + "\n");
   EXPECT_NE(output("second").find(message), std::string::npos);
+  release_sorter();
+  EXPECT_EQ(wait_exit(first), 0) << output("first");
+}
+
+// While a run works, neither a configuration file replaced under it (as an
+// editor or "sed -i" does: a new file renamed over the old) nor another
+// configuration file naming the same index and listings starts a second
+// run: it stops at once, changes nothing, and the first ends normally.
+TEST_F(ProgramTest, NoSecondRunOnTheSameBoardFiles) {
+  write_config(false);
+  ASSERT_EQ(run("first"), 0) << output("first");
+  write_config(true);
+  const std::string config = root_.read("board/BBS/KOBRIX.CFG");
+  ASSERT_EQ(::mkdir((root_ / "board/OTHER").c_str(), 0755), 0);
+  root_.write("board/OTHER/NIGHT.CFG", config);
+  block_sorter();
+  pid_t first = start("first");
+  ASSERT_TRUE(sorter_waiting());
+  root_.write("board/BBS/KOBRIX.NEW", config);
+  ASSERT_EQ(
+      ::rename((root_ / "board/BBS/KOBRIX.NEW").c_str(), (root_ / "board/BBS/KOBRIX.CFG").c_str()),
+      0);
+  const Tree during = tree_of(board() + "/BBS");
+  EXPECT_EQ(run("replaced"), 1);
+  EXPECT_EQ(errors("replaced"),
+            "kobrix: KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed.\n");
+  EXPECT_EQ(run("other", "C:\\OTHER\\NIGHT.CFG"), 1);
+  EXPECT_EQ(errors("other"),
+            "kobrix: KOBRIX is already running on the files in C:\\BBS\\! Nothing was changed.\n");
+  Tree after = tree_of(board() + "/BBS");
+  after.erase("KOBRIX.LOG");
+  Tree expected = during;
+  expected.erase("KOBRIX.LOG");
+  EXPECT_EQ(after, expected);
   release_sorter();
   EXPECT_EQ(wait_exit(first), 0) << output("first");
 }

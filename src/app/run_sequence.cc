@@ -18,6 +18,8 @@
 #include "core/screens.h"
 #include "core/version.h"
 #include "ffs/ffs_phases.h"
+#include "ffs/ffs_records.h"
+#include "fms/fms_format.h"
 #include "fms/fms_phases.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -40,6 +42,50 @@ void show_refusal(Console& console, const std::string& message) {
   console.write(message);
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);
+}
+
+// The directory of `file` as a name to lock ("C:\BBS\"; ".\" for a name
+// without one).
+std::string directory_of(const std::string& file) {
+  std::string directory = split_path_copy(file, true).directory;
+  if (directory.empty() || directory.back() == ':') directory += ".\\";
+  if (directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+// Locks the directories of `files` that this run does not hold yet. Returns
+// the directory another run holds, empty when every lock was taken (or
+// could not be taken for another reason: a directory that is not there
+// holds no file to protect).
+std::string lock_directories(Run& run, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    std::string directory = directory_of(file);
+    std::string host = run.fs.host_path(directory);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    if (!run.locked_directories.insert(host).second) continue;
+    std::unique_ptr<FileLock> lock;
+    int rc = run.fs.lock_file(directory, lock);
+    if (rc == kLockViolation) return directory;
+    if (rc == kOk) run.directory_locks.push_back(std::move(lock));
+  }
+  return {};
+}
+
+// The files whose directories a run locks once the configuration has been
+// read: the index files and the work file, the FMS files, the listing and
+// the bulletin. Two runs that share any of these directories, with one
+// configuration file or with two, never run at once.
+std::vector<std::string> board_files(const Settings& s) {
+  std::vector<std::string> files = {s.NAMEFILE,        s.LOCATIONFILE, s.TABFILE,
+                                    work_file_name(s), s.FMSALPHA,     s.bulletin_name};
+  files.insert(files.end(), s.FMSFILE.begin(), s.FMSFILE.end());
+  return files;
+}
+
+void refuse_busy(Run& run, const std::string& message) {
+  show_refusal(run.console, " " + message);
+  run.terminal.write_error_line(message);
 }
 
 // Start steps up to the summary. Returns the exit code when the run cannot
@@ -65,14 +111,27 @@ int start_run(Run& run, std::string_view command_tail) {
   // One run per configuration file at a time: a second one would take the
   // first one's files for the state before the run. A file system that
   // cannot lock at all does not keep the run from going on.
-  if (run.fs.lock_file(run.config_name, run.config_lock) == kLockViolation) {
+  // The directory is locked as well: an editor that replaces the file
+  // while a run holds it makes a new file that nobody holds, while the
+  // directory stays the same, and the run file beside the configuration
+  // file is this run's alone.
+  if (run.fs.lock_file(run.config_name, run.config_lock) == kLockViolation ||
+      !lock_directories(run, {run.config_name}).empty()) {
     reader.close();
-    std::string message =
-        "KOBRIX is already running with " + run.config_name + "! Nothing was changed.";
-    show_refusal(console, " " + message);
-    run.terminal.write_error_line(message);
+    refuse_busy(run,
+                "KOBRIX is already running with " + run.config_name + "! Nothing was changed.");
     return 1;
   }
+  // A file of that name that kobrix did not write is never overwritten or
+  // deleted: the run cannot keep its run file, and does not begin.
+  if (std::string foreign = run.foreign_run_file(); !foreign.empty()) {
+    reader.close();
+    refuse_busy(run, foreign + " is not a KOBRIX run file! Nothing was changed.");
+    return 1;
+  }
+  // Before the configuration's "/S" entries walk the board: a killed run's
+  // scratch directories are not board directories.
+  run.remove_left_scratch_directories();
   read_configuration(run, reader);
   reader.close();
 
@@ -80,14 +139,56 @@ int start_run(Run& run, std::string_view command_tail) {
   console.write(std::string(79, ' '));
   console.set_column(1);
   derive_settings(run);
+  if (std::string busy = lock_directories(run, board_files(run.settings)); !busy.empty()) {
+    std::string message =
+        "KOBRIX is already running on the files in " + busy + "! Nothing was changed.";
+    refuse_busy(run, message);
+    run.log_always("!", message);
+    run.log_always("+", kEndLine);
+    run.log_always("", "");
+    return 1;
+  }
   add_own_file_exclusions(run);
   run.show_list_full_messages();
   show_configuration_summary(run);
   return -1;
 }
 
+// The files of the configuration that the run file of an earlier run may
+// name: the index files and the FMS files with their backups, the listing
+// (its backup is named after each FMS file's), the working files.
+Run::NamedFiles named_files(Run& run) {
+  const Settings& s = run.settings;
+  Run::NamedFiles named;
+  run.ffs = ffs_file_names(s);
+  const std::pair<const std::string*, const std::string*> index[] = {
+      {&s.NAMEFILE, &run.ffs.name_backup},
+      {&s.LOCATIONFILE, &run.ffs.location_backup},
+      {&s.TABFILE, &run.ffs.tab_backup},
+  };
+  for (const auto& [file, backup] : index) {
+    if (file->empty()) continue;
+    named.deletable.insert(*file);
+    if (!backup->empty()) named.backed_up.insert({*file, *backup});
+  }
+  named.deletable.insert(run.ffs.work_file);
+  if (!s.FMSALPHA.empty()) named.deletable.insert(s.FMSALPHA);
+  for (const std::string& fms : s.FMSFILE) {
+    if (fms.empty()) continue;
+    FmsNames names = fms_names(run, fms);
+    named.deletable.insert(fms);
+    named.backed_up.insert({fms, names.backup});
+    if (!s.FMSALPHA.empty()) named.backed_up.insert({s.FMSALPHA, names.alpha_backup});
+    for (const std::string* work : {&names.srt, &names.ext, &names.wrk}) {
+      named.deletable.insert(*work);
+    }
+  }
+  named.deletable.erase("");
+  return named;
+}
+
 void run_phases(Run& run) {
-  run.recover_unfinished_run();
+  run.recover_unfinished_run(named_files(run));
   start_ffs_phase(run);
   date_check_phase(run);
   open_index_files(run);

@@ -134,6 +134,205 @@ TEST(RunSequenceTest, SecondRunWithTheSameConfigurationStopsAtOnce) {
   EXPECT_EQ(platform.fs.lock_file("C:\\BBS\\KOBRIX.CFG", after), kOk);  // released at the end
 }
 
+// A run holds the directories of its configuration file and of the board's
+// files: an editor that replaced the configuration file mid-run, or another
+// configuration file naming the same index or listings, cannot start a
+// second run on them; it changes nothing.
+TEST(RunSequenceTest, SecondRunOnTheSameBoardFilesStopsAtOnce) {
+  struct Case {
+    const char* held;    // the directory a living run holds
+    const char* config;  // the configuration the second run is started with
+    const char* message;
+  } cases[] = {
+      // The configuration file was replaced: its new file is free, its directory is not.
+      {"C:\\BBS\\", "C:\\BBS\\KOBRIX.CFG",
+       "KOBRIX is already running with C:\\BBS\\KOBRIX.CFG! Nothing was changed."},
+      // Another configuration file, elsewhere, naming the index in C:\BBS.
+      {"C:\\BBS\\", "C:\\OTHER\\KOBRIX.CFG",
+       "KOBRIX is already running on the files in C:\\BBS\\! Nothing was changed."},
+      // ... or a listing in C:\LISTS.
+      {"C:\\LISTS\\", "C:\\OTHER\\KOBRIX.CFG",
+       "KOBRIX is already running on the files in C:\\LISTS\\! Nothing was changed."},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    const std::string config =
+        "NAMEFILE C:\\BBS\\FIDX.DEF\r\nFILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\LISTS\\FILES.DIR\r\n";
+    platform.fs.add_file("C:\\BBS\\KOBRIX.CFG", config);
+    platform.fs.add_file("C:\\OTHER\\KOBRIX.CFG", config);
+    platform.fs.add_file("C:\\BBS\\KOBRIX.RUN", "KOBRIX RUN\r\nD\tC:\\BBS\\FIDX.WRK\r\n");
+    platform.fs.add_file("C:\\BBS\\FIDX.WRK", "working");
+    platform.fs.add_file("C:\\LISTS\\FILES.DIR", "listing");
+    platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+    const std::vector<std::string> before = platform.fs.files();
+    std::unique_ptr<FileLock> held;
+    ASSERT_EQ(platform.fs.lock_file(c.held, held), kOk);
+    EXPECT_EQ(run_kobrix(platform.platform(), c.config), 1) << c.config;
+    EXPECT_EQ(screen_lines(platform.terminal.output).back(), std::string(" ") + c.message);
+    EXPECT_EQ(platform.terminal.errors, std::string(c.message) + "\n");
+    EXPECT_EQ(platform.fs.files(), before) << c.config;
+    EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.WRK"), "working");
+    EXPECT_EQ(platform.fs.contents("C:\\LISTS\\FILES.DIR"), "listing");
+
+    held.reset();
+    platform.terminal.errors.clear();
+    EXPECT_EQ(run_kobrix(platform.platform(), c.config), 0) << platform.terminal.errors;
+  }
+}
+
+// A board with one FMS file, as the run files below find it.
+void add_small_board(TestPlatform& platform) {
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "LOGFILE C:\\BBS\\RUN.LOG\r\nNAMEFILE C:\\BBS\\FIDX.DEF\r\n"
+                       "FILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\BBS\\ONE.DIR\r\n");
+  platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+  platform.fs.add_file("C:\\FILES\\KEEP.ZIP", "an upload");
+}
+
+// A file named as the run file that kobrix did not write is never deleted
+// or overwritten: the run does not begin.
+TEST(RunSequenceTest, SysopsOwnFileOfTheRunFilesNameIsKept) {
+  for (const char* name : {"C:\\BBS\\KOBRIX.RUN", "C:\\BBS\\KOBRIX.RU~"}) {
+    TestPlatform platform;
+    add_small_board(platform);
+    platform.fs.add_file(name, "RUN THE BOARD AT 3 AM\r\n");
+    const std::vector<std::string> before = platform.fs.files();
+    EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 1) << name;
+    const std::string message =
+        std::string(name) + " is not a KOBRIX run file! Nothing was changed.";
+    EXPECT_EQ(platform.terminal.errors, message + "\n");
+    EXPECT_EQ(platform.fs.files(), before) << name;
+    EXPECT_EQ(platform.fs.contents(name), "RUN THE BOARD AT 3 AM\r\n");
+  }
+}
+
+// The run file of an earlier run is followed only where it agrees with the
+// configuration and with the backups it recorded: a file the configuration
+// does not name is never deleted or restored (shown and logged instead), a
+// backup that is not the size recorded is never put back (the run stops
+// and keeps the run file), and the scratch directories it lists go.
+TEST(RunSequenceTest, RunFileIsFollowedOnlyWhereItAgrees) {
+  struct Case {
+    const char* records;
+    int exit_code;
+    const char* line;     // a line of the screen
+    const char* one_dir;  // ONE.DIR afterwards ("" when the run rewrote it)
+    bool run_file_kept;
+  } cases[] = {
+      // A hand-made or stale run file: KEEP.ZIP is no file of the configuration.
+      {"D\tC:\\FILES\\KEEP.ZIP\r\nR\tC:\\FILES\\KEEP.ZIP\tC:\\BBS\\ONE.BAK\t8\r\n", 0,
+       "Not Named by C:\\BBS\\KOBRIX.CFG, Left as It Is: C:\\FILES\\KEEP.ZIP", "", false},
+      // The backup is shorter than when it was made (the power went).
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\t500\r\n", 1,
+       " Restoring C:\\BBS\\ONE.DIR failed (backup incomplete)!", "half", true},
+      // ... or recorded without a size.
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\r\n", 1,
+       " Restoring C:\\BBS\\ONE.DIR failed (backup incomplete)!", "half", true},
+      // As recorded: put back, then the night runs.
+      {"R\tC:\\BBS\\ONE.DIR\tC:\\BBS\\ONE.BAK\t8\r\n", 0, "Restoring C:\\BBS\\ONE.DIR", "", false},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    add_small_board(platform);
+    platform.fs.add_file("C:\\BBS\\ONE.DIR", "half");
+    platform.fs.add_file("C:\\BBS\\ONE.BAK", "old list");
+    platform.fs.add_file("C:\\KB0A1B2C\\FILE_ID.DIZ", "left by a killed run");
+    const std::string run_file =
+        std::string("KOBRIX RUN\r\n") + c.records + "S\tC:\\KB0A1B2C\\\r\n";
+    platform.fs.add_file("C:\\BBS\\KOBRIX.RUN", run_file);
+    EXPECT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), c.exit_code) << c.records;
+    EXPECT_TRUE(contains(screen_lines(platform.terminal.output), c.line))
+        << platform.terminal.output;
+    EXPECT_EQ(platform.fs.contents("C:\\FILES\\KEEP.ZIP"), "an upload");
+    EXPECT_FALSE(platform.fs.has_file("C:\\KB0A1B2C\\FILE_ID.DIZ")) << c.records;
+    if (*c.one_dir != '\0') {
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.DIR"), c.one_dir);
+    }
+    if (c.run_file_kept) {
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\KOBRIX.RUN"), run_file);
+      EXPECT_EQ(platform.fs.contents("C:\\BBS\\ONE.BAK"), "old list");
+    } else {
+      EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\KOBRIX.RUN")) << c.records;
+      EXPECT_NE(platform.fs.contents("C:\\BBS\\ONE.DIR").find("A.ZIP"), std::string::npos);
+    }
+  }
+}
+
+// kobrix's own files never enter the index or a listing: the run file lies
+// in a FILESPEC directory while the scan runs.
+TEST(RunSequenceTest, RunFileIsNoBoardFile) {
+  TestPlatform platform;
+  platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                       "NAMEFILE C:\\BBS\\FIDX.DEF\r\nFILESPEC C:\\BBS\\*.*\r\n"
+                       "FMSFILE C:\\LISTS\\ONE.DIR\r\n");
+  platform.fs.add_directory("C:\\LISTS");
+  ASSERT_EQ(run_kobrix(platform.platform(), "C:\\BBS\\KOBRIX.CFG"), 0) << platform.terminal.output;
+  const std::string listing = platform.fs.contents("C:\\LISTS\\ONE.DIR");
+  EXPECT_NE(listing.find("KOBRIX.CFG"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("KOBRIX.RU"), std::string::npos) << listing;
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.DEF").find("KOBRIX.RU"), std::string::npos);
+  EXPECT_TRUE(contains(screen_lines(platform.terminal.output),
+                       "Processing FileSpec C:\\BBS\\*.*                    1    Files Found"))
+      << platform.terminal.output;
+}
+
+// The board appends an upload's line to the FMS file while a run works on
+// it: once its backup has been copied (before the file is deleted), and
+// once the file has been deleted (a new file). Either way the line is in
+// the new FMS file.
+class BoardAppends : public FileSystemWrapper {
+ public:
+  BoardAppends(FakeFileSystem& fs, bool after_delete)
+      : FileSystemWrapper(fs), fake_(fs), after_delete_(after_delete) {}
+  int copy_file(std::string_view source, std::string_view destination) override {
+    int rc = FileSystemWrapper::copy_file(source, destination);
+    if (!after_delete_ && destination == "C:\\BBS\\ONE.BAK") append();
+    return rc;
+  }
+  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (after_delete_ && name == "C:\\BBS\\ONE.SRT") append();
+    return FileSystemWrapper::open(name, mode, file);
+  }
+  static constexpr char kLine[] =
+      "UPLOAD.ZIP         9  06-15-26  Uploaded while the run worked        999";
+
+ private:
+  void append() {
+    if (done_) return;
+    done_ = true;
+    std::string text = fake_.has_file("C:\\BBS\\ONE.DIR") ? fake_.contents("C:\\BBS\\ONE.DIR") : "";
+    fake_.add_file("C:\\BBS\\ONE.DIR", text + std::string(kLine) + "\r\n");
+  }
+  FakeFileSystem& fake_;
+  bool after_delete_;
+  bool done_ = false;
+};
+
+TEST(RunSequenceTest, LineTheBoardAppendsDuringTheRunIsKept) {
+  for (bool after_delete : {false, true}) {
+    TestPlatform platform;
+    platform.fs.add_file("C:\\BBS\\KOBRIX.CFG",
+                         "LOGFILE C:\\BBS\\RUN.LOG\r\nNAMEFILE C:\\BBS\\FIDX.DEF\r\n"
+                         "FILESPEC C:\\FILES\\*.*\r\nFMSFILE C:\\BBS\\ONE.DIR\r\n");
+    platform.fs.add_file("C:\\FILES\\A.ZIP", "a");
+    platform.fs.add_file("C:\\FILES\\UPLOAD.ZIP", "uploaded");
+    platform.fs.add_file(
+        "C:\\BBS\\ONE.DIR",
+        "A.ZIP              1  06-01-26  The first upload                     999\r\n");
+    BoardAppends board(platform.fs, after_delete);
+    Platform p = platform.platform();
+    EXPECT_EQ(run_kobrix(Platform{board, p.runner, p.clock, p.keyboard, p.terminal},
+                         "C:\\BBS\\KOBRIX.CFG"),
+              0)
+        << platform.terminal.output;
+    const std::string listing = platform.fs.contents("C:\\BBS\\ONE.DIR");
+    EXPECT_NE(listing.find("The first upload"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Uploaded while the run worked"), std::string::npos)
+        << after_delete << "\n"
+        << listing;
+  }
+}
+
 TEST(RunSequenceTest, ElapsedTimeRunsAcrossMidnight) {
   struct StepClock : FakeClock {
     DateTime now() override {

@@ -8,9 +8,50 @@
 #include "platform/text_file.h"
 
 namespace kobrix {
+namespace {
+
+// A backup that is not as the run file recorded it (shorter after a power
+// loss, another file altogether): never put back.
+constexpr int kBackupIncomplete = -10;
+
+// The size of a file; -1 when it cannot be opened.
+int64_t size_of(FileSystem& fs, std::string_view name) {
+  std::unique_ptr<File> file;
+  if (fs.open(name, OpenMode::kRead, file) != kOk) return -1;
+  auto size = static_cast<int64_t>(file->size());
+  file->close();
+  return size;
+}
+
+std::string describe_result(int code) {
+  if (code == kBackupIncomplete) return "backup incomplete";
+  return result_text(code);
+}
+
+}  // namespace
+
+RunFileSystem::RunFileSystem(FileSystem& base, Run& run) : FileSystemWrapper(base), run_(run) {
+  base.set_scratch_notice([this](const std::string& dos_path, bool made) {
+    if (!made) {
+      run_.forget_scratch_directory(dos_path);
+      return kOk;
+    }
+    return run_.note_scratch_directory(dos_path);
+  });
+}
+
+RunFileSystem::~RunFileSystem() {
+  base().set_scratch_notice({});
+}
+
+void RunFileSystem::remove_scratch_directory(std::string_view dos_path) {
+  FileSystemWrapper::remove_scratch_directory(dos_path);
+  run_.forget_scratch_directory(std::string(dos_path));
+}
 
 Run::Run(Platform platform)
-    : fs(platform.fs),
+    : run_fs_(platform.fs, *this),
+      fs(run_fs_),
       runner(platform.runner),
       clock(platform.clock),
       keyboard(platform.keyboard),
@@ -82,10 +123,27 @@ bool Run::first_report(const std::string& key) {
 }
 
 void Run::fatal(std::string_view what, int result_code) {
-  fail(what, result_text(result_code));
+  report_failure_text(what, describe_result(result_code));
+  pending_stop_ = PendingStop::kFatal;
+  throw RunStop(1);
 }
 
 void Run::fail(std::string_view what, std::string_view reason) {
+  report_failure_text(what, reason);
+  pending_stop_ = PendingStop::kFatal;
+  throw RunStop(1);
+}
+
+void Run::stop_nothing_found() {
+  pending_stop_ = PendingStop::kNothingFound;
+  throw RunStop(0);
+}
+
+void Run::report_failure(std::string_view what, int result_code) {
+  report_failure_text(what, describe_result(result_code));
+}
+
+void Run::report_failure_text(std::string_view what, std::string_view reason) {
   std::string message = std::string(what) + " failed (" + std::string(reason) + ")!";
   console.blank_lines(1);
   console.set_colour(kWhite, kRed);
@@ -94,8 +152,6 @@ void Run::fail(std::string_view what, std::string_view reason) {
   console.blank_lines(1);
   terminal.write_error_line(message);
   log_always("!", message);
-  pending_stop_ = PendingStop::kFatal;
-  throw RunStop(1);
 }
 
 void Run::report_list_full(std::string_view message) {
@@ -120,7 +176,20 @@ int Run::complete_stop(const RunStop& stop) {
   PendingStop pending = pending_stop_;
   pending_stop_ = PendingStop::kNone;
   bool restored = true;
+  int exit_code = stop.exit_code();
   switch (pending) {
+    case PendingStop::kNothingFound: {
+      std::string what;
+      int rc = perform(restore_plan(), &what, true);
+      if (rc != kOk) {
+        restored = false;
+        report_failure(what, rc);
+        exit_code = 1;
+      }
+      log_always("+", kEndLine);
+      log_always("", "");
+      break;
+    }
     case PendingStop::kNone:
       break;
     case PendingStop::kAbort:
@@ -146,11 +215,29 @@ int Run::complete_stop(const RunStop& stop) {
   // What could not be put back stays in the run file for the next run.
   if (restored) finish_run_file();
   console.finish();
-  return stop.exit_code();
+  return exit_code;
 }
 
 void Run::note_backed_up(const std::string& file, const std::string& backup) {
   change_taken_over(file, backup);
+}
+
+int Run::note_scratch_directory(const std::string& dos_path) {
+  std::lock_guard guard(run_file_mutex_);
+  scratch_.insert(dos_path);
+  std::string what;
+  int rc = save_run_file(what);
+  if (rc != kOk) scratch_.erase(dos_path);
+  return rc;
+}
+
+void Run::forget_scratch_directory(const std::string& dos_path) {
+  std::lock_guard guard(run_file_mutex_);
+  if (scratch_.erase(dos_path) == 0) return;
+  // Kept in the run file when it cannot be written: the next run finds the
+  // directory gone.
+  std::string what;
+  save_run_file(what);
 }
 
 void Run::note_backing_up(const std::string& file) {
@@ -165,17 +252,26 @@ void Run::note_created(const std::string& file) {
 // written, the file has not been changed yet and a stop must leave it alone
 // (a copy back that failed half-way would damage it).
 void Run::change_taken_over(const std::string& file, const std::optional<std::string>& backup) {
-  std::map<std::string, std::string> previous = taken_over_;
-  if (backup) {
-    taken_over_[file] = *backup;
-  } else {
-    taken_over_.erase(file);
-  }
+  // The backup's size as it is now, complete: the restore checks it.
+  int64_t size = backup && !backup->empty() ? size_of(fs, *backup) : -1;
   std::string what;
-  if (int rc = save_run_file(what); rc != kOk) {
-    taken_over_ = std::move(previous);
-    fatal(what, rc);
+  int rc = kOk;
+  {
+    std::lock_guard guard(run_file_mutex_);
+    std::map<std::string, TakenOver> previous = taken_over_;
+    if (backup) {
+      taken_over_[file] = TakenOver{*backup, size};
+    } else {
+      taken_over_.erase(file);
+    }
+    planned_ = restore_plan();
+    rc = save_run_file(what);
+    if (rc != kOk) {
+      taken_over_ = std::move(previous);
+      planned_ = restore_plan();
+    }
   }
+  if (rc != kOk) fatal(what, rc);
 }
 
 std::vector<RestoreStep> Run::restore_plan() const {
@@ -199,16 +295,17 @@ std::vector<RestoreStep> Run::restore_plan() const {
   for (const std::string& file : files) {
     auto taken = taken_over_.find(file);
     if (file.empty() || taken == taken_over_.end()) continue;
-    if (taken->second.empty()) {
+    if (taken->second.backup.empty()) {
       remove(file);
     } else {
-      steps.push_back({RestoreStep::Kind::kRestore, file, taken->second});
+      steps.push_back(
+          {RestoreStep::Kind::kRestore, file, taken->second.backup, taken->second.backup_size});
     }
   }
   return steps;
 }
 
-int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
+int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool keep_backups) {
   int first = kOk;
   auto failed = [&](int rc, const std::string& text) {
     if (first != kOk) return;
@@ -216,17 +313,39 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
     if (what != nullptr) *what = text;
   };
   for (const RestoreStep& step : steps) {
+    if (step.kind == RestoreStep::Kind::kScratch) {
+      if (int rc = fs.remove_left_scratch_directory(step.file); rc != kOk) {
+        failed(rc, "Removing " + step.file);
+      }
+      continue;
+    }
     if (step.kind == RestoreStep::Kind::kDelete) {
       if (int rc = delete_if_exists(step.file); rc != kOk) failed(rc, "Deleting " + step.file);
       continue;
     }
     if (fs.exists(step.backup) != kOk) continue;
+    // Only a backup as complete as when it was made is put back; the file
+    // and the backup stay as they are otherwise.
+    if (step.backup_size < 0 || size_of(fs, step.backup) != step.backup_size) {
+      failed(kBackupIncomplete, "Restoring " + step.file);
+      continue;
+    }
+    if (keep_backups) {
+      // The file as the run found it needs nothing (a kept index the empty
+      // scan did not change); the stop's last line stays on the screen.
+      std::string file_bytes, backup_bytes;
+      if (read_whole_file(fs, step.file, file_bytes) == kOk &&
+          read_whole_file(fs, step.backup, backup_bytes) == kOk && file_bytes == backup_bytes) {
+        continue;
+      }
+    } else {
+      show_heading(console, "Restoring ", step.file);
+      console.write_line();
+    }
     log_detail("+", "Restoring " + step.file);
-    show_heading(console, "Restoring ", step.file);
-    console.write_line();
     int rc = fs.copy_file(step.backup, step.file);
     if (rc == kOk && fs.exists(step.file) == kOk) {
-      fs.delete_file(step.backup);
+      if (!keep_backups) fs.delete_file(step.backup);
     } else {
       failed(rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
     }
@@ -238,7 +357,11 @@ int Run::save_run_file(std::string& what) {
   if (config_name.empty()) return kOk;  // steps run on their own, without a configuration file
   std::string name = run_file_name(config_name);
   std::string temporary = name.substr(0, name.size() - 1) + "~";
-  int rc = write_whole_file(fs, temporary, run_file_text(restore_plan()));
+  std::vector<RestoreStep> steps = planned_;
+  for (const std::string& directory : scratch_) {
+    steps.push_back({RestoreStep::Kind::kScratch, directory, {}});
+  }
+  int rc = write_whole_file(fs, temporary, run_file_text(steps));
   if (rc == kOk) rc = fs.rename_file(temporary, name);
   if (rc != kOk) {
     fs.delete_file(temporary);
@@ -249,16 +372,77 @@ int Run::save_run_file(std::string& what) {
   return kOk;
 }
 
-void Run::recover_unfinished_run() {
-  if (config_name.empty()) return;
-  std::string name = run_file_name(config_name);
-  if (fs.exists(name) != kOk) return;
+namespace {
+
+// The lines of a run file; none when it is not there.
+std::vector<std::string> run_file_lines(FileSystem& fs, const std::string& name) {
   std::vector<std::string> lines;
+  if (fs.exists(name) != kOk) return lines;
   LineReader reader(fs, name);
   for (std::string line; reader.next(line);) lines.push_back(line);
   reader.close();
-  std::vector<RestoreStep> steps = parse_run_file(lines);
-  if (steps.empty()) {
+  return lines;
+}
+
+std::string temporary_run_file_name(const std::string& name) {
+  return name.substr(0, name.size() - 1) + "~";
+}
+
+}  // namespace
+
+std::string Run::foreign_run_file() {
+  if (config_name.empty()) return {};
+  std::string name = run_file_name(config_name);
+  for (const std::string& file : {name, temporary_run_file_name(name)}) {
+    if (fs.exists(file) != kOk) continue;
+    // An empty file holds nothing to lose (a run file the power cut short).
+    if (size_of(fs, file) == 0) continue;
+    std::vector<std::string> lines = run_file_lines(fs, file);
+    if (lines.empty() || lines.front() != kRunFileHeader) return file;
+  }
+  return {};
+}
+
+void Run::remove_left_scratch_directories() {
+  if (config_name.empty()) return;
+  std::vector<RestoreStep> scratch;
+  for (const RestoreStep& step : parse_run_file(run_file_lines(fs, run_file_name(config_name)))) {
+    if (step.kind == RestoreStep::Kind::kScratch) scratch.push_back(step);
+  }
+  // A directory that cannot go is tried again with the run file's restore.
+  perform(scratch);
+}
+
+void Run::recover_unfinished_run(const NamedFiles& named) {
+  if (config_name.empty()) return;
+  std::string name = run_file_name(config_name);
+  std::string temporary = temporary_run_file_name(name);
+  // A run file that was being rewritten when its run was killed: the run
+  // file itself is the one that counts.
+  if (fs.exists(temporary) == kOk) fs.delete_file(temporary);
+  if (fs.exists(name) != kOk) return;
+  std::vector<RestoreStep> steps;
+  std::vector<std::string> ignored;
+  for (RestoreStep& step : parse_run_file(run_file_lines(fs, name))) {
+    bool agrees = false;
+    switch (step.kind) {
+      case RestoreStep::Kind::kDelete:
+        agrees = named.deletable.contains(step.file);
+        break;
+      case RestoreStep::Kind::kRestore:
+        agrees = named.backed_up.contains({step.file, step.backup});
+        break;
+      case RestoreStep::Kind::kScratch:
+        agrees = true;
+        break;
+    }
+    if (agrees) {
+      steps.push_back(std::move(step));
+    } else {
+      ignored.push_back(step.kind == RestoreStep::Kind::kRestore ? step.backup : step.file);
+    }
+  }
+  if (steps.empty() && ignored.empty()) {
     fs.delete_file(name);
     return;
   }
@@ -268,9 +452,16 @@ void Run::recover_unfinished_run() {
   console.set_colour(kWhite);
   console.blank_lines(1);
   console.write_line(message);
+  // What the configuration does not name is not this run's to touch: an
+  // earlier configuration's, or not written by a run at all.
+  for (const std::string& file : ignored) {
+    std::string line = "Not Named by " + config_name + ", Left as It Is: " + file;
+    log_always("!", line);
+    console.write_line(line);
+  }
   std::string what;
   if (int rc = perform(steps, &what); rc != kOk) fatal(what, rc);
-  if (fs.delete_file(name) != kOk) write_whole_file(fs, name, "");
+  if (fs.delete_file(name) != kOk) write_whole_file(fs, name, run_file_text({}));
 }
 
 void Run::finish_run_file() {

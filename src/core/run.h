@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/console.h"
@@ -46,7 +49,27 @@ struct Platform {
   Terminal& terminal;
 };
 
+class Run;
+
+// The file system as the run's phases and helper threads see it: the
+// platform's, with every scratch directory noted in the run file before it
+// is made and until it is gone, so that a run killed while it extracts
+// leaves none behind for good.
+class RunFileSystem : public FileSystemWrapper {
+ public:
+  RunFileSystem(FileSystem& base, Run& run);
+  ~RunFileSystem() override;
+  RunFileSystem(const RunFileSystem&) = delete;
+  RunFileSystem& operator=(const RunFileSystem&) = delete;
+  void remove_scratch_directory(std::string_view dos_path) override;
+
+ private:
+  Run& run_;
+};
+
 class Run {
+  RunFileSystem run_fs_;  // first: `fs` refers to it
+
  public:
   explicit Run(Platform platform);
   // A run is one object: `settings` refers to the run's own settings.
@@ -77,6 +100,10 @@ class Run {
   std::string config_name;  // the configuration file as named
   // Held from the start of the run to its end (see run_kobrix()).
   std::unique_ptr<FileLock> config_lock;
+  // The directories of the configuration file and of the board's files,
+  // locked for the whole run (see run_kobrix()).
+  std::vector<std::unique_ptr<FileLock>> directory_locks;
+  std::set<std::string> locked_directories;  // their host paths
 
   // FFS hand-over.
   FfsNames ffs;
@@ -162,11 +189,38 @@ class Run {
   // the run created them), in this order.
   std::vector<RestoreStep> restore_plan() const;
 
+  // Scratch directories, noted in the run file before they are made and
+  // while they exist (from any thread). A directory that cannot be noted is
+  // not made: 0 or the result code of the run file's write.
+  int note_scratch_directory(const std::string& dos_path);
+  void forget_scratch_directory(const std::string& dos_path);
+
+  // Checked before the configuration is read. Empty when the run file and
+  // its temporary name are kobrix's own or absent, else the name of the one
+  // that is a file of somebody else's: the run must not go on, since it
+  // would overwrite that file.
+  std::string foreign_run_file();
+  // Removes the scratch directories that the run file of an earlier run
+  // lists (with what an extraction left in them), before the configuration
+  // is read and its directories walked.
+  void remove_left_scratch_directories();
+
+  // The files a configuration names: the board's files with their backups,
+  // and the working files. The restore of an earlier run's run file touches
+  // no other file.
+  struct NamedFiles {
+    std::set<std::pair<std::string, std::string>> backed_up;  // file, its backup
+    std::set<std::string> deletable;  // board files a run may create, working files
+  };
   // Called before the first phase: when the run file of an earlier run is
   // there, that run did not finish its restore (or was killed), and its
-  // files are put back now, before this run backs anything up. A restore
-  // that fails stops the run (fatal()) and leaves the run file for the next.
-  void recover_unfinished_run();
+  // files are put back now, before this run backs anything up. Only the
+  // steps whose files `named` holds are performed, and a backup is put back
+  // only when it has the size the run file recorded; any other step is
+  // shown and logged and left alone. A restore that fails or finds an
+  // incomplete backup stops the run (fatal()) and leaves the run file for
+  // the next.
+  void recover_unfinished_run(const NamedFiles& named);
 
   // Removes the run file at the end of a run; called by the run's end.
   void finish_run_file();
@@ -188,6 +242,15 @@ class Run {
     if (result_code != 0) fatal(std::string(what) + std::string(name), result_code);
   }
 
+  // Ends the run when the scan found no file at all ("No Files to Process!",
+  // shown and logged by the scan): once the stop has reached the run's entry
+  // (complete_stop()) the board is left as the run found it: the working
+  // files and the index files the run created are deleted, the index files
+  // it had taken over are copied back from their backups, which stay; then
+  // the closing log lines. Exit code 0, or 1 when a file cannot be put back
+  // (the run file stays for the next run).
+  [[noreturn]] void stop_nothing_found();
+
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!"). The message itself
   // is shown once, by show_list_full_messages().
@@ -203,19 +266,33 @@ class Run {
   int complete_stop(const RunStop& stop);
 
  private:
-  enum class PendingStop { kNone, kAbort, kFatal };
+  enum class PendingStop { kNone, kAbort, kFatal, kNothingFound };
   // Performs `steps`; returns 0 when every one worked, else the first
-  // failure's result code, with `what` naming it.
-  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr);
+  // failure's result code, with `what` naming it. With `keep_backups` the
+  // backups put back stay.
+  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr,
+              bool keep_backups = false);
+  // Shows and logs a host failure as fatal() does, without the stop.
+  void report_failure(std::string_view what, int result_code);
+  void report_failure_text(std::string_view what, std::string_view reason);
   void change_taken_over(const std::string& file, const std::optional<std::string>& backup);
   int save_run_file(std::string& what);
   int delete_if_exists(const std::string& name);
 
+  struct TakenOver {
+    std::string backup;  // empty when the run created the file
+    int64_t backup_size = -1;
+  };
   PendingStop pending_stop_ = PendingStop::kNone;
-  std::map<std::string, std::string> taken_over_;  // file -> its backup; empty when created
-  bool run_file_written_ = false;                  // the run file is this run's
-  std::vector<std::string> list_full_messages_;    // distinct, in order
-  std::vector<std::string> reported_;              // first_report() keys
+  // Guards the run file, what it lists and its writes: scratch directories
+  // are noted from helper threads.
+  std::mutex run_file_mutex_;
+  std::map<std::string, TakenOver> taken_over_;
+  std::vector<RestoreStep> planned_;             // restore_plan() as last saved
+  std::set<std::string> scratch_;                // scratch directories that exist
+  bool run_file_written_ = false;                // the run file is this run's
+  std::vector<std::string> list_full_messages_;  // distinct, in order
+  std::vector<std::string> reported_;            // first_report() keys
   std::string stop_signal_;  // the signal an abort came from ("SIGTERM"); empty for Esc
 };
 

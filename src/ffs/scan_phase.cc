@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/restore_plan.h"
 #include "core/screens.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
@@ -35,7 +36,16 @@ class Scanner {
         layout_(record_layout(run.settings)),
         today_(run.clock.now()),
         locations_(run.locations, kMaxLocations),
-        excluded_names_(run.settings.FILENAMEEXCLUDE.begin(), run.settings.FILENAMEEXCLUDE.end()) {}
+        excluded_names_(run.settings.FILENAMEEXCLUDE.begin(), run.settings.FILENAMEEXCLUDE.end()) {
+    // The run file and its temporary name exist only while a run works.
+    if (!run.config_name.empty()) {
+      std::string name = run_file_name(run.config_name);
+      PathParts parts = split_path_copy(name, true);
+      own_directory_ = host_directory(parts.directory);
+      std::string file = parts.base + parts.extension;
+      own_names_ = {file, file.substr(0, file.size() - 1) + "~"};
+    }
+  }
 
   void open();
   void close();
@@ -64,7 +74,20 @@ class Scanner {
   RecordLayout layout_;
   DateTime today_;
   LocationTable locations_;
+  // The host directory of a DOS directory ("C:\BBS\"; "" for the working
+  // directory), without a trailing "/".
+  std::string host_directory(std::string directory) const {
+    if (directory.empty() || directory.back() == ':') directory += ".\\";
+    std::string host = run_.fs.host_path(directory);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return host;
+  }
+
   std::unordered_set<std::string> excluded_names_;
+  // kobrix's own files in the directory of the configuration file, never
+  // taken as board files.
+  std::string own_directory_;
+  std::unordered_set<std::string> own_names_;
   RecordFile names_, location_file_, work_;
   int counter_column_ = kCounterColumn;
   uint32_t counter_ = 0;
@@ -170,10 +193,13 @@ void Scanner::scan_file_spec(size_t index) {
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);
   if (found) {
+    bool own_directory = !own_directory_.empty() && host_directory(directory) == own_directory_;
     do {
       run_.poll();
       const DirEntry& file = search.current();
-      if (location && !excluded_names_.contains(file.name)) {
+      if (own_directory && own_names_.contains(file.name)) {
+        // Not counted either: a run without it would not have seen it.
+      } else if (location && !excluded_names_.contains(file.name)) {
         std::string date(kDateWidth, ' ');
         format_entry_date(file.month, file.day, file.year, date);
         record(file.name, *location, std::to_string(file.size), date, flag);
@@ -226,24 +252,6 @@ void Scanner::read_file_list(const std::string& list_name) {
   end_entry();
 }
 
-// Index files that the write mode deleted are put back from their backups,
-// which stay, so that an empty scan (a drive not mounted) leaves the board
-// its index.
-void restore_deleted_index(Run& run) {
-  const Settings& settings = run.settings;
-  if (settings.WRITEMODE.empty() || settings.WRITEMODE[0] != 'R') return;
-  const std::pair<const std::string*, const std::string*> files[] = {
-      {&settings.NAMEFILE, &run.ffs.name_backup},
-      {&settings.LOCATIONFILE, &run.ffs.location_backup},
-      {&settings.TABFILE, &run.ffs.tab_backup},
-  };
-  for (const auto& [file, backup] : files) {
-    if (!file->empty() && !backup->empty() && run.fs.exists(*backup) == kOk) {
-      run.fs.copy_file(*backup, *file);
-    }
-  }
-}
-
 }  // namespace
 
 void scan_phase(Run& run) {
@@ -261,8 +269,9 @@ void scan_phase(Run& run) {
     run.console.blank_lines(1);
     run.console.write_line(kNoFiles);
     run.log_always("!", kNoFiles);
-    restore_deleted_index(run);
-    throw RunStop(0);
+    // The board as it was found: a drive that is not mounted leaves it its
+    // index, and no empty index or work file is left behind.
+    run.stop_nothing_found();
   }
 }
 

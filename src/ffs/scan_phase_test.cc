@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/index_test_fixture.h"
 
 namespace kobrix {
@@ -117,31 +119,55 @@ TEST(ScanPhase, TooManyDirectoriesSkipsFilesOfFurtherDirectoriesOnce) {
   EXPECT_EQ(board.fs.contents("C:\\BBS\\LIDX.DEF").size(), table.size());
 }
 
-TEST(ScanPhase, NothingFoundPutsTheDeletedIndexBack) {
-  IndexBoard board;
-  board.fs.add_file("C:\\BBS\\FIDX.DEF", "OLD.ZIP        1\r\n");
-  board.fs.add_file("C:\\BBS\\LIDX.DEF", "old locations");
-  board.fs.add_file("C:\\BBS\\FIDXT.DEF", "old tab");
-  board.fs.add_directory("C:\\EMPTY");
-  board.add_spec("C:\\EMPTY\\*.*");
-  board.run().configure().LOGLEVEL = 0;
-  start_ffs_phase(board.run());
-  open_index_files(board.run());
-  try {
-    scan_phase(board.run());
-    FAIL() << "the run went on";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.exit_code(), 0);
+// An empty scan (a drive that is not mounted) leaves the board as it found
+// it: the index it had, in either write mode (the backups stay), and no
+// empty index or work file where there was none; the log closes.
+TEST(ScanPhase, NothingFoundLeavesTheBoardAsFound) {
+  for (const char* mode : {"REPLACE", "KEEP"}) {
+    for (bool with_index : {true, false}) {
+      IndexBoard board;
+      if (with_index) {
+        board.fs.add_file("C:\\BBS\\FIDX.DEF", "OLD.ZIP        1\r\n");
+        board.fs.add_file("C:\\BBS\\LIDX.DEF", "old locations");
+        board.fs.add_file("C:\\BBS\\FIDXT.DEF", "old tab");
+      }
+      board.fs.add_directory("C:\\EMPTY");
+      board.add_spec("C:\\EMPTY\\*.*");
+      board.run().configure().WRITEMODE = mode;
+      board.run().configure().LOGLEVEL = 0;
+      const std::vector<std::string> before = board.fs.files();
+      int code = -1;
+      try {
+        start_ffs_phase(board.run());
+        open_index_files(board.run());
+        scan_phase(board.run());
+        FAIL() << "the run went on";
+      } catch (const RunStop& stop) {
+        code = board.run().complete_stop(stop);
+      }
+      const std::string where = std::string(mode) + (with_index ? " with an index" : " without");
+      EXPECT_EQ(code, 0) << where;
+      if (with_index) {
+        EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDX.DEF"), "OLD.ZIP        1\r\n") << where;
+        EXPECT_EQ(board.fs.contents("C:\\BBS\\LIDX.DEF"), "old locations") << where;
+        EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDXT.DEF"), "old tab") << where;
+        EXPECT_TRUE(board.fs.has_file("C:\\BBS\\FIDX.BAK")) << where;
+      } else {
+        std::vector<std::string> after = board.fs.files();
+        after.erase(std::remove(after.begin(), after.end(), board.run().settings.LOGFILE),
+                    after.end());
+        EXPECT_EQ(after, before) << where;
+      }
+      EXPECT_FALSE(board.fs.has_file("C:\\BBS\\FIDX.WRK")) << where;
+      EXPECT_EQ(board.log_messages(),
+                (Lines{"! No Files to Process!", "+ End KOBRIX version 3.0", ""}))
+          << where;
+      Lines screen = board.screen();
+      ASSERT_GE(screen.size(), 2u);
+      EXPECT_EQ(screen[screen.size() - 2], "");
+      EXPECT_EQ(screen.back(), "No Files to Process!");
+    }
   }
-  EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDX.DEF"), "OLD.ZIP        1\r\n");
-  EXPECT_EQ(board.fs.contents("C:\\BBS\\LIDX.DEF"), "old locations");
-  EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDXT.DEF"), "old tab");
-  EXPECT_TRUE(board.fs.has_file("C:\\BBS\\FIDX.BAK"));
-  EXPECT_EQ(board.log_messages(), (Lines{"! No Files to Process!"}));
-  Lines screen = board.screen();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(screen[screen.size() - 2], "");
-  EXPECT_EQ(screen.back(), "No Files to Process!");
 }
 
 TEST(ScanPhase, AFailedBackupEndsTheRunWithTheIndexUntouched) {

@@ -33,17 +33,27 @@ void show_backing_up(Run& run, const std::string& name) {
 // Copies `name` to `backup` and deletes it once the copy is complete. A file
 // that does not exist leaves an existing backup as it is; the run creates it
 // (a stop deletes it again).
-void copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
+// Returns whether no file of the name is left.
+bool copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
   if (run.fs.exists(name) != kOk) {
     run.note_created(name);
-    return;
+    return true;
   }
   run.note_backing_up(name);
-  int rc = run.fs.copy_file(name, backup);
-  if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
+  int rc = kOk;
+  // The board may append a line (an upload) while the copy is made: the
+  // copy is made again until it holds the whole file.
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    rc = run.fs.copy_file(name, backup);
+    if (rc != kOk) break;
+    int64_t copied = file_size(run.fs, backup), now = file_size(run.fs, name);
+    if (copied == now) break;
+    rc = kCopyShortWrite;
+    if (copied > now) break;
+  }
   run.check(rc, std::string(kBackingUp) + name);
   run.note_backed_up(name, backup);
-  run.fs.delete_file(name);
+  return run.fs.delete_file(name) == kOk;
 }
 
 }  // namespace
@@ -62,7 +72,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   run.fms.wrk = names.wrk;
 
   show_backing_up(run, file.name);
-  copy_and_delete(run, file.name, names.backup);
+  file.cleared_by_backup = copy_and_delete(run, file.name, names.backup);
   run.fms.backup = names.backup;
 
   if (!s.FMSALPHA.empty()) {

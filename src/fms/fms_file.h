@@ -20,6 +20,10 @@ struct FmsFile {
   std::string first_fms_line;  // the first "\FMS" line the analysis met
   bool has_old = false;        // an old version (backup) exists: .SRT/.EXT made
   uint32_t ext_records = 0;    // .EXT records written for this file (the last number)
+  // Set by the backup, which leaves no file of this name (deleted once its
+  // backup was complete, or there was none): a file of the name when the new
+  // one is written was started by the board during the run.
+  bool cleared_by_backup = false;
 };
 
 // Reads the backup of `file` line by line and writes the .SRT copy and the

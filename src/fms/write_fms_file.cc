@@ -1,5 +1,6 @@
 #include "fms/write_fms_file.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "fms/fms_format.h"
 #include "fms/fms_records.h"
 #include "fms/name_search.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -144,6 +146,15 @@ void Writer::plain(uint32_t count) {
 
 void Writer::run() {
   const FmsNames& names = run_.fms;
+  // The FMS file was backed up and deleted (or did not exist): a file of
+  // its name now holds lines the board appended during the run (an
+  // upload). They are kept at the end of the new file, as the board would
+  // have appended them, and the next run takes them in as usual.
+  std::string appended;
+  if (file_.cleared_by_backup && run_.fs.exists(file_.name) == kOk) {
+    run_.check(read_whole_file(run_.fs, file_.name, appended), "Reading " + file_.name);
+    if (!appended.empty() && !appended.ends_with("\r\n")) appended += "\r\n";
+  }
   run_.check(out_.open(run_.fs, file_.name, OpenMode::kCreate, to_.line_length() + 2),
              "Writing " + file_.name);
   run_.check(merged_.open(run_.fs, names.wrk, OpenMode::kRead, from_.line_length() + 12),
@@ -165,6 +176,14 @@ void Writer::run() {
   merged_.close();
   ext_.close();
   run_.check(out_.close(), "Writing " + file_.name);
+  if (!appended.empty()) {
+    std::unique_ptr<File> out;
+    run_.check(run_.fs.open(file_.name, OpenMode::kAppend, out), "Writing " + file_.name);
+    int rc = out->write_at(out->size(), appended.data(), appended.size());
+    int closed = out->close();
+    run_.check(rc != kOk ? rc : closed, "Writing " + file_.name);
+    run_.log_always("!", "Lines Added During the Run Kept in " + file_.name);
+  }
   for (const std::string* name : {&names.srt, &names.wrk, &names.ext}) {
     if (!name->empty() && run_.fs.exists(*name) == kOk) run_.fs.delete_file(*name);
   }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kobrix {
@@ -126,7 +128,9 @@ class FileSystem {
   // Takes an exclusive advisory lock on the existing file `name` without
   // waiting and without changing the file. 33 when another holder (another
   // process, or another lock of this one) has it; the file's own result
-  // codes when it cannot be opened; 31 when the host cannot lock it.
+  // codes when it cannot be opened; 31 when the host cannot lock it. A name
+  // ending in "\" locks that directory (3 when it does not exist): a lock
+  // that holds while the files in it are replaced.
   virtual int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) = 0;
 
   // The current drive letter ("A"-"Z") and the current directory of the
@@ -136,8 +140,20 @@ class FileSystem {
 
   // Creates a private, empty scratch directory and returns its DOS path
   // (ending in "\"); remove_scratch_directory deletes it with its contents.
+  // The scratch notice, when set, is called with the DOS path before the
+  // directory is made (a result other than 0 keeps it from being made and
+  // is returned), and with `made` false when it could not be made after
+  // all; it may be called from any thread.
   virtual int make_scratch_directory(std::string& dos_path) = 0;
+  using ScratchNotice = std::function<int(const std::string& dos_path, bool made)>;
+  virtual void set_scratch_notice(ScratchNotice notice) { (void)notice; }
   virtual void remove_scratch_directory(std::string_view dos_path) = 0;
+  // Removes a scratch directory that an earlier process made and left (a
+  // run that was killed), with the files in it. Only a directory that looks
+  // like one is removed: its name "KB" and six upper-case letters or digits,
+  // holding nothing but a few files; any other is left as it is. 0 also
+  // when there is nothing to remove.
+  virtual int remove_left_scratch_directory(std::string_view dos_path) = 0;
 
   // The host path that a DOS path names (existing components matched without
   // regard to case, the rest as given); empty when its drive is not mapped.
@@ -180,6 +196,12 @@ class FileSystemWrapper : public FileSystem {
   }
   void remove_scratch_directory(std::string_view dos_path) override {
     base_.remove_scratch_directory(dos_path);
+  }
+  void set_scratch_notice(ScratchNotice notice) override {
+    base_.set_scratch_notice(std::move(notice));
+  }
+  int remove_left_scratch_directory(std::string_view dos_path) override {
+    return base_.remove_left_scratch_directory(dos_path);
   }
   std::string host_path(std::string_view name) override { return base_.host_path(name); }
 

@@ -298,6 +298,23 @@ TEST_P(FileSystemConformanceTest, LockHasOneHolderAtATime) {
   EXPECT_EQ(text, "cfg");
 }
 
+// A directory's lock holds while the files in it are replaced, and has one
+// holder whatever name reaches the directory.
+TEST_P(FileSystemConformanceTest, DirectoryLockOutlivesTheFilesInIt) {
+  board_->dir("BBS");
+  board_->file("BBS/KOBRIX.CFG", "cfg");
+  std::unique_ptr<FileLock> first, second;
+  ASSERT_EQ(fs().lock_file("D:\\BBS\\", first), kOk);
+  ASSERT_EQ(write_whole_file(fs(), "D:\\BBS\\KOBRIX.NEW", "edited"), kOk);
+  ASSERT_EQ(fs().rename_file("D:\\BBS\\KOBRIX.NEW", "D:\\BBS\\KOBRIX.CFG"), kOk);
+  EXPECT_EQ(fs().lock_file("d:\\bbs\\", second), kLockViolation);
+  EXPECT_EQ(fs().lock_file("D:\\BBS\\KOBRIX.CFG", second), kOk);  // the file's lock is another
+  second.reset();
+  first.reset();
+  EXPECT_EQ(fs().lock_file("D:/BBS/", second), kOk);
+  EXPECT_EQ(fs().lock_file("D:\\NOSUCH\\", first), kPathNotFound);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemConformanceTest,
                          ::testing::Values("host", "fake"));
 

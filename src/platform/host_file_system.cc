@@ -798,10 +798,19 @@ class HostFileLock : public FileLock {
 int HostFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) {
   lock.reset();
   std::string host;
-  bool found = false;
-  int rc = resolve(name, host, found);
-  if (rc != kOk) return rc;
-  if (!found) return kFileNotFound;
+  if (name.ends_with('\\') || name.ends_with('/')) {
+    // A directory: the same inode as long as it exists, whatever is
+    // replaced inside it.
+    Location location;
+    int rc = locate(name, location);
+    if (rc == kOk) rc = resolve_directory(location, host);
+    if (rc != kOk) return rc;
+  } else {
+    bool found = false;
+    int rc = resolve(name, host, found);
+    if (rc != kOk) return rc;
+    if (!found) return kFileNotFound;
+  }
   int fd = open_at(root_fds_, host, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return dos_code(errno, true);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -903,13 +912,25 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
       std::string existing;
       if (match_component(root_fds_, place, name, existing) == kOk) continue;
       std::string host = join(place, name);
+      std::string dos = probe + name + "\\";
+      ScratchNotice notice;
+      {
+        std::lock_guard lock(scratch_mutex_);
+        notice = scratch_notice_;
+      }
+      if (notice) {
+        if (int noted = notice(dos, true); noted != kOk) return noted;
+      }
       if (::mkdir(host.c_str(), 0700) != 0) {
-        if (errno == EEXIST) continue;
-        rc = dos_code(errno, true);
+        int error = errno;
+        if (notice) notice(dos, false);
+        if (error == EEXIST) continue;
+        rc = dos_code(error, true);
         break;
       }
       if (!dos_path_for(host, dos_path)) {
         ::rmdir(host.c_str());
+        if (notice) notice(dos, false);
         dos_path.clear();
         break;
       }
@@ -919,6 +940,11 @@ int HostFileSystem::make_scratch_directory(std::string& dos_path) {
     }
   }
   return rc;
+}
+
+void HostFileSystem::set_scratch_notice(ScratchNotice notice) {
+  std::lock_guard lock(scratch_mutex_);
+  scratch_notice_ = std::move(notice);
 }
 
 void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {
@@ -931,6 +957,42 @@ void HostFileSystem::remove_scratch_directory(std::string_view dos_path) {
   ::nftw(
       host.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
       FTW_DEPTH | FTW_PHYS);
+}
+
+int HostFileSystem::remove_left_scratch_directory(std::string_view dos_path) {
+  if (!dos_path.ends_with('\\')) return kOk;
+  std::string host = host_path(dos_path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  std::string name = host.substr(host.rfind('/') + 1);
+  bool named = name.size() == 8 && name.starts_with("KB") &&
+               std::all_of(name.begin() + 2, name.end(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+  struct stat st;
+  if (!named || ::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kOk;
+  // What an extraction leaves: a few files, no directory.
+  std::vector<std::string> files;
+  if (DIR* dir = ::opendir(host.c_str())) {
+    bool plain = true;
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string file = entry->d_name;
+      if (file == "." || file == "..") continue;
+      std::string path = host + "/" + file;
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || files.size() >= 16) {
+        plain = false;
+        break;
+      }
+      files.push_back(path);
+    }
+    ::closedir(dir);
+    if (!plain) return kOk;
+  } else {
+    return dos_code(errno, true);
+  }
+  for (const std::string& file : files) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return dos_code(errno, true);
+  }
+  if (::rmdir(host.c_str()) != 0 && errno != ENOENT) return dos_code(errno, true);
+  return kOk;
 }
 
 std::string HostFileSystem::host_path(std::string_view name) {

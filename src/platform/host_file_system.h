@@ -43,7 +43,9 @@ class HostFileSystem : public FileSystem {
   // the working directory, else at the root of the current drive or of
   // another mapped drive.
   int make_scratch_directory(std::string& dos_path) override;
+  void set_scratch_notice(ScratchNotice notice) override;
   void remove_scratch_directory(std::string_view dos_path) override;
+  int remove_left_scratch_directory(std::string_view dos_path) override;
   std::string host_path(std::string_view name) override;
 
   // The DOS result code for a host errno. `final_component` tells whether a
@@ -92,6 +94,7 @@ class HostFileSystem : public FileSystem {
   const std::unique_ptr<WorkSharer> sharer_ = std::make_unique<WorkSharer>();
   std::mutex scratch_mutex_;  // guards scratch_
   std::set<std::string> scratch_;
+  ScratchNotice scratch_notice_;  // guarded by scratch_mutex_
   // Cleared, once for the run, by the first read the host refuses it for.
   std::atomic<bool> no_access_time_{true};
 };

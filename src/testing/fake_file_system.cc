@@ -502,12 +502,21 @@ int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
   lock.reset();
   Location location;
   Node* dir = nullptr;
-  int rc = locate_entry(name, location, dir);
-  if (rc != kOk) return rc;
-  Node* node = child(dir, location.name);
-  if (node == nullptr) return kFileNotFound;
-  if (node->directory) return kAccessDenied;
-  std::string key = key_of(location);
+  std::string key;
+  if (name.ends_with('\\') || name.ends_with('/')) {
+    // A directory: its key ends in "\".
+    int rc = locate(name, location);
+    if (rc == kOk) rc = walk(location, dir);
+    if (rc != kOk) return rc;
+    key = key_of(location);
+  } else {
+    int rc = locate_entry(name, location, dir);
+    if (rc != kOk) return rc;
+    Node* node = child(dir, location.name);
+    if (node == nullptr) return kFileNotFound;
+    if (node->directory) return kAccessDenied;
+    key = key_of(location);
+  }
   if (auto it = open_faults_.find(key); it != open_faults_.end()) return it->second;
   {
     std::lock_guard held(locks_->mutex);
@@ -518,15 +527,31 @@ int FakeFileSystem::lock_file(std::string_view name, std::unique_ptr<FileLock>& 
 }
 
 int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
-  std::lock_guard guard(mutex_);
-  Node* root = drives_.at(current_drive_).get();
-  for (;;) {
-    std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);
-    if (child(root, name) != nullptr) continue;
-    dos_path = std::string(1, current_drive_) + ":\\" + name + "\\";
-    add_directory(dos_path);
-    return kOk;
+  std::string path;
+  ScratchNotice notice;
+  {
+    std::lock_guard guard(mutex_);
+    Node* root = drives_.at(current_drive_).get();
+    for (;;) {
+      std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);
+      if (child(root, name) != nullptr) continue;
+      path = std::string(1, current_drive_) + ":\\" + name + "\\";
+      break;
+    }
+    notice = scratch_notice_;
   }
+  // Called without the lock: the notice may write files of its own.
+  if (notice) {
+    if (int rc = notice(path, true); rc != kOk) return rc;
+  }
+  add_directory(path);
+  dos_path = path;
+  return kOk;
+}
+
+void FakeFileSystem::set_scratch_notice(ScratchNotice notice) {
+  std::lock_guard guard(mutex_);
+  scratch_notice_ = std::move(notice);
 }
 
 void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {
@@ -538,6 +563,26 @@ void FakeFileSystem::remove_scratch_directory(std::string_view dos_path) {
   const std::string& name = location.dirs[0];
   if (name.rfind("KBSCR", 0) != 0) return;
   drives_.at(location.drive)->children.erase(name);
+}
+
+int FakeFileSystem::remove_left_scratch_directory(std::string_view dos_path) {
+  std::lock_guard guard(mutex_);
+  Location location;
+  Node* dir = nullptr;
+  if (!dos_path.ends_with('\\') || locate(dos_path, location) != kOk || location.dirs.empty() ||
+      !location.name.empty()) {
+    return kOk;
+  }
+  std::string name = location.dirs.back();
+  location.dirs.pop_back();
+  if (name.size() != 8 || !name.starts_with("KB") || walk(location, dir) != kOk) return kOk;
+  Node* node = child(dir, name, &name);
+  if (node == nullptr || !node->directory) return kOk;
+  for (const auto& [entry, inside] : node->children) {
+    if (inside->directory) return kOk;
+  }
+  dir->children.erase(name);
+  return kOk;
 }
 
 std::string FakeFileSystem::host_path(std::string_view name) {

@@ -70,6 +70,8 @@ class FakeFileSystem : public FileSystem {
   std::string current_directory() override;
   int make_scratch_directory(std::string& dos_path) override;
   void remove_scratch_directory(std::string_view dos_path) override;
+  int remove_left_scratch_directory(std::string_view dos_path) override;
+  void set_scratch_notice(ScratchNotice notice) override;
   // "/fake/C/DIR/NAME" (stored names where they exist, the rest as given).
   std::string host_path(std::string_view name) override;
 
@@ -115,6 +117,7 @@ class FakeFileSystem : public FileSystem {
   bool fail_persistent_ = false;
   int write_count_ = 0;
   int scratch_count_ = 0;
+  ScratchNotice scratch_notice_;  // guarded by mutex_
   uint64_t next_id_ = 1;
 };
 

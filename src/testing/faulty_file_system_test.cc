@@ -115,6 +115,9 @@ class CallRecorder : public FileSystem {
   }
   int make_scratch_directory(std::string&) override { return note("make_scratch_directory"); }
   void remove_scratch_directory(std::string_view) override { note("remove_scratch_directory"); }
+  int remove_left_scratch_directory(std::string_view) override {
+    return note("remove_left_scratch_directory");
+  }
   std::string host_path(std::string_view) override {
     note("host_path");
     return {};
@@ -153,12 +156,14 @@ TEST(FaultyFileSystemTest, PassesEveryOtherCallOnToItsTarget) {
     fs.current_directory();
     fs.make_scratch_directory(dir);
     fs.remove_scratch_directory("C:\\KBSCR001\\");
+    fs.remove_left_scratch_directory("C:\\KBSCR001\\");
     fs.host_path("C:\\A");
-    EXPECT_EQ(target.calls, (std::vector<std::string>{
-                                "shared_between_threads", "find_first", "find_first_for_walk",
-                                "open", "copy_file", "delete_file", "rename_file", "lock_file",
-                                "current_drive", "current_directory", "make_scratch_directory",
-                                "remove_scratch_directory", "host_path"}));
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{
+                  "shared_between_threads", "find_first", "find_first_for_walk", "open",
+                  "copy_file", "delete_file", "rename_file", "lock_file", "current_drive",
+                  "current_directory", "make_scratch_directory", "remove_scratch_directory",
+                  "remove_left_scratch_directory", "host_path"}));
   }
   FakeFileSystem fake;
   EXPECT_TRUE(FaultyFileSystem(fake).shared_between_threads());

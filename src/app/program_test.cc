@@ -311,5 +311,57 @@ TEST_F(ProgramTest, FullFileSystem) {
   EXPECT_GE(failures.size(), 3u) << free_kb;
 }
 
+// The line-length stop on a nearly full disk (a 2,000-line FMS file with
+// one short line): whatever the room left, no night loses the listing.
+// After each night it is whole, or the run file is there and its backup is
+// whole; once there is room again the next night puts it back whole. Every
+// night ends with exit code 1.
+TEST_F(ProgramTest, LineLengthStopOnANearlyFullDiskLosesNothing) {
+  std::string listing;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
+    std::string line = fms_line(name, "Description of file " + std::to_string(i));
+    if (i == 1000) line.erase(60, 1);
+    listing += line;
+  }
+  root_.write("board/BBS/ONE.DIR", listing);
+  write_config(false);
+  root_.mkdir("mnt");
+  root_.write(
+      "tools/nights.sh",
+      "set -u\n"
+      "mount -t tmpfs -o size=8m none \"$1\" || exit 99\n"
+      "cp -a \"$2/.\" \"$1/\"\n"
+      "fill=$(( $(df -k --output=avail \"$1\" | tail -1) - $4 ))\n"
+      "[ $fill -le 0 ] || fallocate -l ${fill}KiB \"$1/FILLER\"\n"
+      "for night in 1 2 3; do\n"
+      "  [ $night -lt 3 ] || rm -f \"$1/FILLER\"\n"
+      "  \"$5\" --drive \"C=$1\" 'C:\\BBS\\KOBRIX.CFG' >\"$3/out$night\" 2>\"$3/err$night\"\n"
+      "  echo $? >\"$3/rc$night\"\n"
+      "  rm -rf \"$3/BBS$night\"; cp -a \"$1/BBS\" \"$3/BBS$night\"\n"
+      "done\n");
+  for (int free_kb = 120; free_kb <= 720; free_kb += 40) {
+    std::string command = "unshare -m sh " + (root_ / "tools/nights.sh") + " " + (root_ / "mnt") +
+                          " " + board() + " " + (root_ / "io") + " " + std::to_string(free_kb) +
+                          " " + KOBRIX_BINARY + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    if (!root_.exists("io/rc3")) GTEST_SKIP() << "no tmpfs in a mount namespace here";
+    ASSERT_TRUE(WIFEXITED(status)) << free_kb;
+    for (int night = 1; night <= 3; ++night) {
+      std::string n = std::to_string(night);
+      std::string where = std::to_string(free_kb) + " KiB free, night " + n;
+      EXPECT_EQ(std::stoi(root_.read("io/rc" + n)), 1) << where << ": " << root_.read("io/out" + n);
+      Tree bbs = tree_of(root_ / ("io/BBS" + n));
+      bool whole = bbs["ONE.DIR"] == listing;
+      bool kept = bbs.count("KOBRIX.RUN") == 1 && bbs["ONE.BAK"] == listing;
+      EXPECT_TRUE(whole || (night < 3 && kept))
+          << where << ": ONE.DIR " << bbs["ONE.DIR"].size() << " bytes, ONE.BAK "
+          << bbs["ONE.BAK"].size() << " bytes, run file " << bbs.count("KOBRIX.RUN") << "\n"
+          << root_.read("io/err" + n);
+      ::unlink((root_ / ("io/rc" + n)).c_str());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kobrix

@@ -22,8 +22,8 @@ std::string describe_result(int code) {
       return "disk full";
     case kGeneralFailure:
       return "general failure";
-    case kCopyShortWrite:
-      return "short write";
+    case kCopyShortWrite:  // a copy that could not write all it read
+      return "disk full";
     default:
       return "error " + std::to_string(code);
   }
@@ -98,6 +98,37 @@ void Run::report_list_full(std::string_view message) {
   log_always("!", message);
 }
 
+void Run::stop(int exit_code, PutBack what) {
+  pending_stop_ = PendingStop::kForeseen;
+  pending_put_back_ = what;
+  throw RunStop(exit_code);
+}
+
+void Run::report_failure(const std::string& message) {
+  console.blank_lines(1);
+  console.set_colour(kWhite, kRed);
+  console.write(" " + message + " ");
+  console.set_colour(kLightGrey, kBlack);
+  console.blank_lines(1);
+  terminal.write_error_line(message);
+  log_always("!", message);
+}
+
+bool Run::put_back(const std::vector<RestoreStep>& steps, bool keep_backups) {
+  std::string what;
+  std::vector<RestoreStep> left;
+  int rc = perform(steps, &what, &left, keep_backups);
+  if (rc == kOk) return true;
+  report_failure(what + " failed (" + describe_result(rc) +
+                 ")! The run file keeps it for the "
+                 "next run");
+  // The run file names only what is left; when it cannot be rewritten, the
+  // one saved last still covers it.
+  std::string ignored;
+  save_run_file(left, ignored);
+  return false;
+}
+
 int Run::complete_stop(const RunStop& stop) {
   PendingStop pending = pending_stop_;
   pending_stop_ = PendingStop::kNone;
@@ -107,26 +138,31 @@ int Run::complete_stop(const RunStop& stop) {
       break;
     case PendingStop::kAbort:
       console.blank_lines(2);
-      restored = perform(restore_plan()) == kOk;
+      restored = put_back(restore_plan(), false);
       console.blank_lines(1);
       abort_animation(console);
       log_always("!", "aborted from keyboard");
-      log_always("+", kEndLine);
-      log_always("", "");
-      console.set_colour(kLightGrey, kBlack);
-      console.blank_lines(1);
       break;
     case PendingStop::kFatal:
-      restored = perform(restore_plan()) == kOk;
-      log_always("+", kEndLine);
-      log_always("", "");
-      console.set_colour(kLightGrey, kBlack);
-      console.blank_lines(1);
+      restored = put_back(restore_plan(), false);
+      break;
+    case PendingStop::kForeseen:
+      restored = put_back(
+          pending_put_back_ == PutBack::kListing ? listing_restore_plan() : restore_plan(), true);
       break;
   }
-  // What could not be put back stays in the run file for the next run.
-  if (restored) finish_run_file();
+  if (pending != PendingStop::kNone) {
+    log_always("+", kEndLine);
+    log_always("", "");
+    console.set_colour(kLightGrey, kBlack);
+    // A foreseen stop's message stays the last line on the screen.
+    if (pending != PendingStop::kForeseen) console.blank_lines(1);
+  }
+  // What could not be put back stays in the run file for the next run, and
+  // the run ends as a host failure whatever stopped it.
   console.finish();
+  if (!restored) return 1;
+  finish_run_file();
   return stop.exit_code();
 }
 
@@ -159,6 +195,25 @@ void Run::change_taken_over(const std::string& file, const std::optional<std::st
   }
 }
 
+namespace {
+
+// The steps that put the taken-over `files` back (or delete them, when the
+// run created them), after the deletes of the working files.
+void add_put_backs(const std::map<std::string, std::string>& taken_over,
+                   const std::vector<std::string>& files, std::vector<RestoreStep>& steps) {
+  for (const std::string& file : files) {
+    auto taken = taken_over.find(file);
+    if (file.empty() || taken == taken_over.end()) continue;
+    if (taken->second.empty()) {
+      steps.push_back({RestoreStep::Kind::kDelete, file, {}});
+    } else {
+      steps.push_back({RestoreStep::Kind::kRestore, file, taken->second});
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<RestoreStep> Run::restore_plan() const {
   std::vector<RestoreStep> steps;
   auto remove = [&](const std::string& name) {
@@ -177,28 +232,33 @@ std::vector<RestoreStep> Run::restore_plan() const {
     files.push_back(current_fms);
     files.push_back(settings.FMSALPHA);
   }
-  for (const std::string& file : files) {
-    auto taken = taken_over_.find(file);
-    if (file.empty() || taken == taken_over_.end()) continue;
-    if (taken->second.empty()) {
-      remove(file);
-    } else {
-      steps.push_back({RestoreStep::Kind::kRestore, file, taken->second});
-    }
-  }
+  add_put_backs(taken_over_, files, steps);
   return steps;
 }
 
-int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
+std::vector<RestoreStep> Run::listing_restore_plan() const {
+  std::vector<RestoreStep> steps = restore_plan();
+  std::erase_if(steps, [&](const RestoreStep& step) {
+    return step.file == settings.NAMEFILE || step.file == settings.LOCATIONFILE ||
+           step.file == settings.TABFILE;
+  });
+  return steps;
+}
+
+int Run::perform(const std::vector<RestoreStep>& steps, std::string* what,
+                 std::vector<RestoreStep>* left, bool keep_backups) {
   int first = kOk;
-  auto failed = [&](int rc, const std::string& text) {
+  auto failed = [&](const RestoreStep& step, int rc, const std::string& text) {
+    if (left != nullptr) left->push_back(step);
     if (first != kOk) return;
     first = rc;
     if (what != nullptr) *what = text;
   };
   for (const RestoreStep& step : steps) {
     if (step.kind == RestoreStep::Kind::kDelete) {
-      if (int rc = delete_if_exists(step.file); rc != kOk) failed(rc, "Deleting " + step.file);
+      if (int rc = delete_if_exists(step.file); rc != kOk) {
+        failed(step, rc, "Deleting " + step.file);
+      }
       continue;
     }
     if (fs.exists(step.backup) != kOk) continue;
@@ -207,19 +267,23 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what) {
     console.write_line();
     int rc = fs.copy_file(step.backup, step.file);
     if (rc == kOk && fs.exists(step.file) == kOk) {
-      fs.delete_file(step.backup);
+      if (!keep_backups) fs.delete_file(step.backup);
     } else {
-      failed(rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
+      failed(step, rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
     }
   }
   return first;
 }
 
 int Run::save_run_file(std::string& what) {
+  return save_run_file(restore_plan(), what);
+}
+
+int Run::save_run_file(const std::vector<RestoreStep>& steps, std::string& what) {
   if (config_name.empty()) return kOk;  // steps run on their own, without a configuration file
   std::string name = run_file_name(config_name);
   std::string temporary = name.substr(0, name.size() - 1) + "~";
-  int rc = write_whole_file(fs, temporary, run_file_text(restore_plan()));
+  int rc = write_whole_file(fs, temporary, run_file_text(steps));
   if (rc == kOk) rc = fs.rename_file(temporary, name);
   if (rc != kOk) {
     fs.delete_file(temporary);

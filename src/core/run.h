@@ -26,15 +26,19 @@ namespace kobrix {
 class ArchivePrefetch;
 class WorkIndex;
 
-// Thrown to end the run early once its stop has been handled (messages shown,
-// files restored); the program's entry catches it and exits with the code.
+class Run;
+
+// Thrown by the run alone (Run::abort(), fatal(), stop()) to end it early;
+// the program's entry catches it and hands it to Run::complete_stop(),
+// which puts the files back and gives the exit code.
 class RunStop : public std::exception {
  public:
-  explicit RunStop(int exit_code) : exit_code_(exit_code) {}
   int exit_code() const { return exit_code_; }
   const char* what() const noexcept override { return "run stopped"; }
 
  private:
+  friend class Run;
+  explicit RunStop(int exit_code) : exit_code_(exit_code) {}
   int exit_code_;
 };
 
@@ -179,25 +183,53 @@ class Run {
     if (result_code != 0) fatal(std::string(what) + std::string(name), result_code);
   }
 
+  // Which files a foreseen stop (stop()) puts back.
+  enum class PutBack {
+    kListing,     // the FMS file in hand and the listing; the index stays as rebuilt
+    kEverything,  // every file the run took over
+  };
+  // A stop the run foresees, once its message has been shown and logged
+  // (the line-length stop of the analysis, an empty scan): the working files
+  // are deleted and the files of `what` put back from their backups, which
+  // stay; then the closing log lines and RunStop(exit_code). The put-back
+  // is done by complete_stop() as for abort() and fatal(), and checked the
+  // same way. Only the run throws RunStop: the phases call abort(), fatal()
+  // or stop().
+  [[noreturn]] void stop(int exit_code, PutBack what);
+
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!").
   void report_list_full(std::string_view message);
 
   // Called by the run's entry when a RunStop arrives: performs the restore
-  // and the closing lines that abort() and fatal() left pending (nothing for
-  // any other stop) and returns the stop's exit code. Never throws.
+  // and the closing lines that abort(), fatal() or stop() left pending and
+  // returns the stop's exit code. Every put-back is checked: one that fails
+  // is reported as a host failure ("Restoring ... failed (...)!", exit code
+  // 1) and the run file is kept, holding what is left to put back, for the
+  // next run. Never throws.
   int complete_stop(const RunStop& stop);
 
  private:
-  enum class PendingStop { kNone, kAbort, kFatal };
+  enum class PendingStop { kNone, kAbort, kFatal, kForeseen };
   // Performs `steps`; returns 0 when every one worked, else the first
-  // failure's result code, with `what` naming it.
-  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr);
+  // failure's result code, with `what` naming it. The steps that failed go
+  // to `left` when given. With `keep_backups` a backup that was copied back
+  // stays.
+  int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr,
+              std::vector<RestoreStep>* left = nullptr, bool keep_backups = false);
+  // The restore of a stop: performs `steps`; when one fails, reports it (as
+  // fatal() does, without throwing) and saves what is left in the run file.
+  // Returns whether everything was put back.
+  bool put_back(const std::vector<RestoreStep>& steps, bool keep_backups);
+  void report_failure(const std::string& message);
+  std::vector<RestoreStep> listing_restore_plan() const;
   void change_taken_over(const std::string& file, const std::optional<std::string>& backup);
   int save_run_file(std::string& what);
+  int save_run_file(const std::vector<RestoreStep>& steps, std::string& what);
   int delete_if_exists(const std::string& name);
 
   PendingStop pending_stop_ = PendingStop::kNone;
+  PutBack pending_put_back_ = PutBack::kEverything;
   std::map<std::string, std::string> taken_over_;  // file -> its backup; empty when created
   bool run_file_written_ = false;                  // the run file is this run's
 };

@@ -17,7 +17,8 @@ void date_check_phase(Run& run);
 // Phase 5: opens the name, location and work files for the scan.
 void open_index_files(Run& run);
 // Phases 6-8: scans FILESPEC entries and FILEDIR lists, closes the files;
-// when nothing was found ends the run ("No Files to Process!", RunStop(0)).
+// when nothing was found ends the run ("No Files to Process!", exit code 0,
+// the index put back by Run::stop()).
 void scan_phase(Run& run);
 // Phase 9: sorts the work file, rebuilds the name file, handles duplicates.
 void sort_and_build_phase(Run& run);

@@ -221,24 +221,6 @@ void Scanner::read_file_list(const std::string& list_name) {
   end_entry();
 }
 
-// Index files that the write mode deleted are put back from their backups,
-// which stay, so that an empty scan (a drive not mounted) leaves the board
-// its index.
-void restore_deleted_index(Run& run) {
-  const Settings& settings = run.settings;
-  if (settings.WRITEMODE.empty() || settings.WRITEMODE[0] != 'R') return;
-  const std::pair<const std::string*, const std::string*> files[] = {
-      {&settings.NAMEFILE, &run.ffs.name_backup},
-      {&settings.LOCATIONFILE, &run.ffs.location_backup},
-      {&settings.TABFILE, &run.ffs.tab_backup},
-  };
-  for (const auto& [file, backup] : files) {
-    if (!file->empty() && !backup->empty() && run.fs.exists(*backup) == kOk) {
-      run.fs.copy_file(*backup, *file);
-    }
-  }
-}
-
 }  // namespace
 
 void scan_phase(Run& run) {
@@ -256,8 +238,9 @@ void scan_phase(Run& run) {
     run.console.blank_lines(1);
     run.console.write_line(kNoFiles);
     run.log_always("!", kNoFiles);
-    restore_deleted_index(run);
-    throw RunStop(0);
+    // The index files go back to what they were (a drive that is not
+    // mounted must not leave the board without its index); the backups stay.
+    run.stop(0, Run::PutBack::kEverything);
   }
 }
 

@@ -126,21 +126,26 @@ TEST(ScanPhase, NothingFoundPutsTheDeletedIndexBack) {
   board.run().configure().LOGLEVEL = 0;
   start_ffs_phase(board.run());
   open_index_files(board.run());
+  int code = -1;
   try {
     scan_phase(board.run());
     FAIL() << "the run went on";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.exit_code(), 0);
+    code = board.run().complete_stop(stop);
   }
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDX.DEF"), "OLD.ZIP        1\r\n");
   EXPECT_EQ(board.fs.contents("C:\\BBS\\LIDX.DEF"), "old locations");
   EXPECT_EQ(board.fs.contents("C:\\BBS\\FIDXT.DEF"), "old tab");
   EXPECT_TRUE(board.fs.has_file("C:\\BBS\\FIDX.BAK"));
-  EXPECT_EQ(board.log_messages(), (Lines{"! No Files to Process!"}));
+  EXPECT_EQ(board.log_messages(),
+            (Lines{"! No Files to Process!", "+ End KOBRIX version 3.0", ""}));
+  // The message, then the files put back.
   Lines screen = board.screen();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(screen[screen.size() - 2], "");
-  EXPECT_EQ(screen.back(), "No Files to Process!");
+  ASSERT_GE(screen.size(), 5u);
+  EXPECT_EQ(screen[screen.size() - 5], "");
+  EXPECT_EQ(screen[screen.size() - 4], "No Files to Process!");
+  EXPECT_EQ(screen.back(), "Restoring C:\\BBS\\FIDXT.DEF");
 }
 
 TEST(ScanPhase, AFailedBackupEndsTheRunWithTheIndexUntouched) {

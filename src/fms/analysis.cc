@@ -531,23 +531,8 @@ void Analysis::stop_on_line_length(uint32_t line_number) {
   srt_.close();
   ext_.close();
   work_.close();
-
   // The FMS file and the listing go back to what they were; the backups stay.
-  FileSystem& fs = run_.fs;
-  const FmsNames& names = run_.fms;
-  auto put_back = [&](const std::string& file, const std::string& backup) {
-    if (!file.empty() && !backup.empty() && fs.exists(backup) == kOk) fs.copy_file(backup, file);
-  };
-  put_back(run_.current_fms, names.backup);
-  put_back(settings_.FMSALPHA, names.alpha_backup);
-  for (const std::string& working : {names.srt, names.ext, names.wrk, run_.ffs.work_file}) {
-    if (!working.empty() && fs.exists(working) == kOk) fs.delete_file(working);
-  }
-
-  run_.log_always("+", kEndLine);
-  run_.log_always("", "");
-  console_.set_colour(kLightGrey, kBlack);
-  throw RunStop(1);
+  run_.stop(1, Run::PutBack::kListing);
 }
 
 }  // namespace

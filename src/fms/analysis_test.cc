@@ -292,17 +292,26 @@ TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
   b.backup(lines);
   b.p.fs.add_file(b.run.ffs.work_file, "");
   b.run.configure().LOGLEVEL = 0;
+  // What the backup step notes before the analysis; the FMS file is gone.
+  b.run.note_backed_up(kFms, b.run.fms.backup);
+  b.run.note_backed_up("C:\\BBS\\ALPHA.DIR", b.run.fms.alpha_backup);
+  b.p.fs.delete_file(kFms);
+  int code = -1;
   try {
     b.analyse();
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.exit_code(), 1);
+    code = b.run.complete_stop(stop);
   }
+  EXPECT_EQ(code, 1);
   const std::string message = "Line #4 not 82 characters long!  Aborting...";
   EXPECT_EQ(b.log(), (Lines{"! " + message, "+ End KOBRIX version 3.0", ""}));
+  // The message, then the files put back.
   Lines screen = b.run.console.history();
-  EXPECT_EQ(screen.back(), message);
-  EXPECT_EQ(screen[screen.size() - 2], "");
+  ASSERT_GE(screen.size(), 4u);
+  EXPECT_EQ(screen[screen.size() - 4], "");
+  EXPECT_EQ(screen[screen.size() - 3], message);
+  EXPECT_EQ(screen.back(), "Restoring C:\\BBS\\ALPHA.DIR");
   // The FMS file and the listing are back; the backups stay; no working file.
   EXPECT_EQ(b.p.fs.contents(kFms), b.p.fs.contents(b.run.fms.backup));
   EXPECT_EQ(b.p.fs.contents("C:\\BBS\\ALPHA.DIR"), "listing");

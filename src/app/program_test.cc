@@ -302,8 +302,7 @@ TEST_F(ProgramTest, FullFileSystem) {
     std::string where = std::to_string(free_kb) + " KiB free";
     ASSERT_EQ(code, 1) << where << ": " << root_.read("io/out");
     std::string error = root_.read("io/err");
-    EXPECT_TRUE(error.starts_with("kobrix: ") && (error.ends_with(" failed (disk full)!\n") ||
-                                                  error.ends_with(" failed (short write)!\n")))
+    EXPECT_TRUE(error.starts_with("kobrix: ") && error.ends_with(" failed (disk full)!\n"))
         << where << ": " << error;
     failures.insert(error);
     EXPECT_EQ(without_log_and_backups(tree_of(root_ / "io/BBS")), before) << where;

@@ -301,6 +301,7 @@ void Run::recover_unfinished_run() {
   std::vector<std::string> lines;
   LineReader reader(fs, name);
   for (std::string line; reader.next(line);) lines.push_back(line);
+  check(reader.result(), "Reading ", name);
   reader.close();
   std::vector<RestoreStep> steps = parse_run_file(lines);
   if (steps.empty()) {

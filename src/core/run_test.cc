@@ -271,6 +271,19 @@ TEST(RunTest, StopPutsBackOnlyWhatTheRunTookOver) {
   EXPECT_EQ(platform.terminal.errors, "Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n");
 }
 
+// A copy that could not write all it read ran out of room: the message says
+// so as the manual does.
+TEST(RunTest, ShortCopyIsReportedAsDiskFull) {
+  TestPlatform platform;
+  kobrix::Run run(platform.platform());
+  try {
+    run.fatal("Backing up C:\\BBS\\FIDX.DEF", kCopyShortWrite);
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(run.complete_stop(stop), 1);
+  }
+  EXPECT_EQ(platform.terminal.errors, "Backing up C:\\BBS\\FIDX.DEF failed (disk full)!\n");
+}
+
 // A sort that fails stops the run: what follows relies on the order.
 TEST(RunTest, SorterThatFailsStopsTheRun) {
   struct Case {

@@ -217,6 +217,9 @@ void Scanner::read_file_list(const std::string& list_name) {
     }
     show_counter();
   }
+  // A list that cannot be read to its end would drop the files after the
+  // failure from the index and their entries from the listings.
+  run_.check(reader.result(), "Reading " + list_name);
   reader.close();
   end_entry();
 }

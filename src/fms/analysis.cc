@@ -348,8 +348,10 @@ void Analysis::open_files() {
              "Writing " + names.srt);
   run_.check(ext_.open(run_.fs, names.ext, OpenMode::kCreate, ext_record_length(length_)),
              "Writing " + names.ext);
-  // A work file that cannot be read lists no file: no entry is found.
-  work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length());
+  // The work file lists the files found: without it no entry would be.
+  run_.check(
+      work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length()),
+      "Reading " + run_.ffs.work_file);
 }
 
 void Analysis::close_files() {

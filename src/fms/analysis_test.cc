@@ -129,6 +129,7 @@ struct Board {
     file.line_length = 82;
     file.description_width = 46;
     file.ext_records = 7;  // left from an earlier FMS file
+    p.fs.add_file(run.ffs.work_file, "");  // no file found, unless on_disk() says otherwise
   }
 
   void backup(const Lines& lines) {

@@ -80,7 +80,10 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   if (file_size(run.fs, names.backup) > 2) {
     LineReader reader(run.fs, names.backup);
     std::string first;
-    if (reader.ok() && reader.next(first)) {
+    bool read = reader.next(first);
+    // A backup that cannot be read is no new file: its entries would be lost.
+    run.check(reader.result(), "Reading " + names.backup);
+    if (read) {
       file.has_old = true;
       file.line_length = static_cast<int>(first.size());
       apply_header_check(first, run.fms_format);

@@ -64,7 +64,7 @@ void verify_phase(Run& run) {
   con.set_colour(kYellow);
   int name_column = con.column() + 1;
 
-  NameTable names = read_names(run, name_file);
+  NameTable names = read_names(run, name_file, s.NAMEFILE);
   uint32_t work_count = work_file.count();
   uint32_t verified = 0;
   uint32_t missing = 0;
@@ -93,6 +93,9 @@ void verify_phase(Run& run) {
                 run.ffs.work_file);
     }
   }
+  // A listing that cannot be read to its end would leave its last entries
+  // unverified, and so dropped from it.
+  run.check(lines.result(), "Reading " + fms);
   lines.close();
   name_file.close();
   run.check(work_file.close(), "Writing " + run.ffs.work_file);

@@ -92,4 +92,11 @@ class RecordFile {
   int read_status_ = 0;
 };
 
+// What to report for a record that lies within a file's length but could
+// not be read: the read's result, or a general failure when the file has
+// shrunk under the run.
+inline int read_failure(const RecordFile& file) {
+  return file.read_status() != kOk ? file.read_status() : kGeneralFailure;
+}
+
 }  // namespace kobrix

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -275,10 +276,21 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
 // interleave in an order that may change from one run to the next: the n-th
 // operation is not always the same one, and the checks hold whichever it is.
 // The sweep ends at the first n that no operation of the night reaches.
-class FaultSweepTest : public testing::TestWithParam<bool> {};
+//
+// The same for the reads (a disk that goes bad): every open for reading,
+// read and search of both nights fails in turn, once or from then on.
+struct Sweep {
+  FaultyFileSystem::Kind kind;
+  bool persistent;
+};
+
+class FaultSweepTest : public testing::TestWithParam<Sweep> {};
 
 TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
-  const bool persistent = GetParam();
+  const bool persistent = GetParam().persistent;
+  const FaultyFileSystem::Kind kind = GetParam().kind;
+  const int code_injected = kind == FaultyFileSystem::Kind::kWrites ? kDiskFull : kGeneralFailure;
+  std::map<std::string, int> outcomes;
   const Files clean[] = {Board().files(), after_clean_nights(1), after_clean_nights(2)};
   int points = 0;
   int archives_elsewhere = 0;
@@ -290,7 +302,7 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       if (night == 2) board.load(Board::after_first_night());
       board.prepare_night(night);
       const Files start = board.files();
-      board.faulty.fail_nth(n, kDiskFull, persistent);
+      board.faulty.fail_nth(n, code_injected, persistent, kind);
       ASSERT_TRUE(board.faulty.shared_between_threads());
       int code = board.run_night(night);
       archives_elsewhere += board.watch.archives_elsewhere;
@@ -299,7 +311,12 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       std::string where = "night " + std::to_string(night) + ", " + board.faulty.first_failure() +
                           " (operation " + std::to_string(n) + ")";
       Files result = board.files();
-      EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ", " << where;
+      // The configuration file that cannot be opened ends the run before it
+      // touched anything, as a missing one does.
+      const bool config_unread = board.faulty.first_failure() == "open " + std::string(kConfig);
+      EXPECT_TRUE(code == 0 || code == 1 || (code == 255 && config_unread))
+          << "exit code " << code << ", " << where;
+      ++outcomes["exit " + std::to_string(code)];
       if (code == 0) {
         // The failure was one a step may pass over (a move, a bulletin, a
         // description file, a working file's delete): the night ends with
@@ -340,9 +357,24 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   EXPECT_GT(points, 100);
   // The archives were listed on the threads that a night on the host uses.
   EXPECT_GT(archives_elsewhere, 0);
+  std::string summary;
+  for (const auto& [outcome, count] : outcomes) {
+    summary += " " + outcome + ": " + std::to_string(count);
+  }
+  std::printf("%d fault points;%s\n", points, summary.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest,
+                         testing::Values(Sweep{FaultyFileSystem::Kind::kWrites, false},
+                                         Sweep{FaultyFileSystem::Kind::kWrites, true},
+                                         Sweep{FaultyFileSystem::Kind::kReads, false},
+                                         Sweep{FaultyFileSystem::Kind::kReads, true}),
+                         [](const testing::TestParamInfo<Sweep>& sweep) {
+                           return std::string(sweep.param.kind == FaultyFileSystem::Kind::kWrites
+                                                  ? "Writes"
+                                                  : "Reads") +
+                                  (sweep.param.persistent ? "Persistent" : "Once");
+                         });
 
 // No working file of a run is left: sorter and extraction files, the .SRT,
 // .EXT and merged-entry files, the FFS work file, scratch directories.

@@ -93,6 +93,14 @@ void Run::fatal(std::string_view what, int result_code) {
   throw RunStop(1);
 }
 
+bool Run::file_exists(const std::string& name) {
+  if (name.empty()) return false;
+  int rc = fs.exists(name);
+  if (rc == kOk) return true;
+  if (!is_absent(rc)) fatal("Looking up " + name, rc);
+  return false;
+}
+
 void Run::report_list_full(std::string_view message) {
   console.write("!");
   log_always("!", message);
@@ -261,7 +269,12 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what,
       }
       continue;
     }
-    if (fs.exists(step.backup) != kOk) continue;
+    // A backup that is not there was put back before (it goes once it has
+    // been); one that cannot be looked up is a put-back that failed.
+    if (int rc = fs.exists(step.backup); rc != kOk) {
+      if (!is_absent(rc)) failed(step, rc, "Restoring " + step.file);
+      continue;
+    }
     log_detail("+", "Restoring " + step.file);
     show_heading(console, "Restoring ", step.file);
     console.write_line();
@@ -297,7 +310,7 @@ int Run::save_run_file(const std::vector<RestoreStep>& steps, std::string& what)
 void Run::recover_unfinished_run() {
   if (config_name.empty()) return;
   std::string name = run_file_name(config_name);
-  if (fs.exists(name) != kOk) return;
+  if (!file_exists(name)) return;
   std::vector<std::string> lines;
   LineReader reader(fs, name);
   for (std::string line; reader.next(line);) lines.push_back(line);
@@ -329,7 +342,8 @@ void Run::finish_run_file() {
 }
 
 int Run::delete_if_exists(const std::string& name) {
-  if (name.empty() || fs.exists(name) != kOk) return kOk;
+  if (name.empty()) return kOk;
+  if (int rc = fs.exists(name); rc != kOk) return is_absent(rc) ? kOk : rc;
   return fs.delete_file(name);
 }
 

@@ -197,6 +197,10 @@ class Run {
   // or stop().
   [[noreturn]] void stop(int exit_code, PutBack what);
 
+  // Whether the file `name` is there (FileSystem::exists()); a search that
+  // fails (is_absent() does not tell the answer) stops the run with fatal().
+  bool file_exists(const std::string& name);
+
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!").
   void report_list_full(std::string_view message);

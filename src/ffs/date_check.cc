@@ -232,13 +232,13 @@ std::string move_old_file(Run& run, std::string_view source_path, std::string_vi
 
 void date_check_phase(Run& run) {
   const Settings& settings = run.settings;
-  if (!settings.MAKERFM || !settings.offline_flag || run.fs.exists(run.ffs.name_backup) != kOk) {
+  if (!settings.MAKERFM || !settings.offline_flag || !run.file_exists(run.ffs.name_backup)) {
     return;
   }
   RecordFile names;
-  run.check(names.open(run.fs, run.ffs.name_backup, OpenMode::kRead,
-                       record_layout(settings).name_length),
-            "Reading ", run.ffs.name_backup);
+  run.check(
+      names.open(run.fs, run.ffs.name_backup, OpenMode::kRead, record_layout(settings).name_length),
+      "Reading ", run.ffs.name_backup);
   const uint32_t count = names.count();
   DateCheck check(run);
   check.show_title();

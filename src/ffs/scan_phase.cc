@@ -166,6 +166,10 @@ void Scanner::scan_file_spec(size_t index) {
   std::optional<uint32_t> location;
   int status = ahead_ ? ahead_->take(index, search, [this] { run_.poll(); })
                       : run_.fs.find_first(entry.spec, kAttrNormal, search);
+  // A directory that is there but cannot be listed (no permission, an I/O
+  // error) is not an empty one: its files would drop out of the index and
+  // their entries out of the listings.
+  if (status != kOk && !is_absent(status)) run_.fatal("Listing " + directory, status);
   bool found = status == kOk;
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);

@@ -62,13 +62,13 @@ void sort_files(Run& run) {
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);
 
-  if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) {
+  if (settings.MAKERFM && run.file_exists(run.ffs.name_backup)) {
     uint64_t size_before = size_of(run, run.ffs.name_backup);
     run.run_sorter(run.ffs.name_backup, settings.ALPHASORT);
     check_sorted_name_backup(run, size_before);
     console.blank_lines(2);
   }
-  if (run.fs.exists(run.ffs.work_file) == kOk) {
+  if (run.file_exists(run.ffs.work_file)) {
     run.run_sorter(run.ffs.work_file, settings.ALPHASORT);
     console.blank_lines(1);
   }

@@ -8,7 +8,7 @@ namespace kobrix {
 namespace {
 
 bool exists(Run& run, const std::string& name) {
-  return !name.empty() && run.fs.exists(name) == kOk;
+  return run.file_exists(name);
 }
 
 // Copies an index file to its backup. A backup that cannot be made ends the

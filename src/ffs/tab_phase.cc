@@ -29,13 +29,14 @@ void make_tab_file(Run& run) {
   // Record by record: the name file's lines, also where a date-added byte
   // happens to be a line end.
   RecordFile names;
-  int rc = names.open(run.fs, settings.NAMEFILE, OpenMode::kRead,
-                      record_layout(settings).name_length);
+  int rc =
+      names.open(run.fs, settings.NAMEFILE, OpenMode::kRead, record_layout(settings).name_length);
   if (rc == kOk) {
     uint32_t count = names.count();
     std::string record;
     while (lines < count) {
-      if (!names.read(lines + 1, record)) run.check(read_failure(names), "Reading ", settings.NAMEFILE);
+      if (!names.read(lines + 1, record))
+        run.check(read_failure(names), "Reading ", settings.NAMEFILE);
       run.poll();
       ++lines;
       console.set_column(counter_column);
@@ -117,7 +118,7 @@ void tab_phase(Run& run) {
   const Settings& settings = run.settings;
   if (settings.TABFILE.empty()) return;
   make_tab_file(run);
-  if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) reindex_names(run);
+  if (settings.MAKERFM && run.file_exists(run.ffs.name_backup)) reindex_names(run);
 }
 
 }  // namespace kobrix

@@ -15,9 +15,13 @@ namespace {
 constexpr std::string_view kBackingUp = "Backing Up ";
 
 // The size of a file; -1 when it cannot be opened.
-int64_t file_size(FileSystem& fs, std::string_view name) {
+// The size of `name`; -1 when it is not there. One that cannot be opened
+// stops the run: taken for absent, a backup would read as a new file.
+int64_t file_size(Run& run, const std::string& name) {
   std::unique_ptr<File> f;
-  if (fs.open(name, OpenMode::kRead, f) != kOk) return -1;
+  int rc = run.fs.open(name, OpenMode::kRead, f);
+  if (is_absent(rc)) return -1;
+  run.check(rc, "Reading ", name);
   auto size = static_cast<int64_t>(f->size());
   f->close();
   return size;
@@ -34,13 +38,13 @@ void show_backing_up(Run& run, const std::string& name) {
 // that does not exist leaves an existing backup as it is; the run creates it
 // (a stop deletes it again).
 void copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
-  if (run.fs.exists(name) != kOk) {
+  if (!run.file_exists(name)) {
     run.note_created(name);
     return;
   }
   run.note_backing_up(name);
   int rc = run.fs.copy_file(name, backup);
-  if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
+  if (rc == kOk && file_size(run, backup) != file_size(run, name)) rc = kCopyShortWrite;
   run.check(rc, std::string(kBackingUp) + name);
   run.note_backed_up(name, backup);
   run.fs.delete_file(name);
@@ -77,7 +81,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   }
 
   file.line_length = new_line_length(s);
-  if (file_size(run.fs, names.backup) > 2) {
+  if (file_size(run, names.backup) > 2) {
     LineReader reader(run.fs, names.backup);
     std::string first;
     bool read = reader.next(first);

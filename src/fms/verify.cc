@@ -41,7 +41,7 @@ void verify_phase(Run& run) {
   const Settings& s = run.settings;
   if (s.FMSFILE.empty() || s.FMSFILE[0].empty()) return;
   const std::string& fms = s.FMSFILE[0];
-  if (run.fs.exists(fms) != kOk || s.FMSMISSING.empty() || run.tab_record.size() < 72) return;
+  if (s.FMSMISSING.empty() || run.tab_record.size() < 72 || !run.file_exists(fms)) return;
 
   RecordLayout layout = record_layout(s);
   RecordFile name_file, work_file;
@@ -54,7 +54,8 @@ void verify_phase(Run& run) {
   run.check(lines.result(), "Reading " + fms);
   {
     std::unique_ptr<File> f;
-    if (run.fs.open(fms, OpenMode::kRead, f) != kOk || f->size() <= 2) return;
+    run.check(run.fs.open(fms, OpenMode::kRead, f), "Reading " + fms);
+    if (f->size() <= 2) return;
   }
 
   Console& con = run.console;

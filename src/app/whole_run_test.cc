@@ -376,6 +376,115 @@ INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest,
                                   (sweep.param.persistent ? "Persistent" : "Once");
                          });
 
+// The two stops a night foresees, with every operation (write or read) of
+// the night failing in turn, once or from then on: an FMS file with a line
+// of the wrong length (TWO.DIR; the run ends with 1, the index and ONE.DIR
+// rebuilt, TWO.DIR and the listing put back) and a scan that finds nothing
+// (every upload gone; exit 0, the board put back). Each board file reads as
+// before the night or as after the stop without a fault, or, while the run
+// file is there, its backup does; the night run again without the fault
+// ends as the stop without a fault does and keeps every description that
+// the stop without a fault keeps.
+TEST(WholeRunTest, BothStopsUnderEveryFault) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> prepare;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"line length",
+       [](Board& board) {
+         board.fs.add_file("C:\\BBS\\TWO.DIR",
+                           lines({header("\\FMS TOP"), fms_line("EDIT.ZIP", "4", "Editor"),
+                                  extended("with macros"), fms_line("TOOLS.ZIP", "5", "Tools"),
+                                  fms_line("SHORT.ZIP", "5", "Short").substr(0, 80)}));
+       },
+       1},
+      {"empty scan",
+       [](Board& board) {
+         for (const std::string& name : board.fs.files()) {
+           if (!name.starts_with("C:\\BBS\\")) board.fs.delete_file(name);
+         }
+       },
+       0},
+  };
+  int points = 0;
+  std::map<std::string, int> outcomes;
+  for (const Case& c : cases) {
+    Board clean_board;
+    c.prepare(clean_board);
+    const Files start = clean_board.files();
+    ASSERT_EQ(clean_board.run_night(1), c.exit_code) << c.name;
+    const Files clean = clean_board.files();
+    for (FaultyFileSystem::Kind kind : {FaultyFileSystem::Kind::kWrites,
+                                        FaultyFileSystem::Kind::kReads}) {
+      for (bool persistent : {false, true}) {
+        for (int n = 1;; ++n) {
+          Board board;
+          c.prepare(board);
+          board.faulty.fail_nth(n, kind == FaultyFileSystem::Kind::kWrites ? kDiskFull
+                                                                          : kGeneralFailure,
+                                persistent, kind);
+          int code = board.run_night(1);
+          if (board.faulty.failures() == 0) break;
+          ++points;
+          ++outcomes[std::string(c.name) + ", exit " + std::to_string(code)];
+          std::string where = std::string(c.name) + ", " + board.faulty.first_failure() +
+                              (persistent ? " from then on" : " once") + " (operation " +
+                              std::to_string(n) + ")";
+          const bool config_unread =
+              board.faulty.first_failure() == "open " + std::string(kConfig);
+          EXPECT_TRUE(code == c.exit_code || code == 1 || (code == 255 && config_unread))
+              << "exit code " << code << ", " << where;
+          Files result = board.files();
+          const bool run_file = result.count("C:\\BBS\\KOBRIX.RUN") == 1;
+          // A listing finished before the stop may differ from the one without
+          // a fault where a step passed over the fault (a description file
+          // that could not be read): it keeps every description then.
+          auto keeps_descriptions = [&](const std::string& name, const std::string& text) {
+            std::set<std::string> kept = descriptions(text);
+            for (const std::string& old : descriptions(at(start, name))) {
+              if (descriptions(at(clean, name)).count(old) == 1 && kept.count(old) == 0) {
+                return false;
+              }
+            }
+            return true;
+          };
+          for (const std::string& name : kBoardFiles) {
+            std::string now = at(result, name);
+            bool kept = now == at(start, name) || now == at(clean, name) ||
+                        (!persistent && name.ends_with(".DIR") && now != "<none>" &&
+                         keeps_descriptions(name, now));
+            if (!kept && run_file) {
+              std::string backup = at(result, backup_of(name));
+              kept = backup == at(start, name) || backup == at(clean, name);
+            }
+            EXPECT_TRUE(kept) << name << " holds " << now.substr(0, 200) << ", " << where
+                              << " code " << code;
+          }
+          expect_uploads_kept(start, result, where);
+
+          board.faulty.fail_nth(0, 0);
+          EXPECT_EQ(board.run_night(1), c.exit_code) << "again after " << where;
+          Files again = board.files();
+          for (const std::string& name : kBoardFiles) {
+            if (!name.ends_with(".DIR")) continue;
+            EXPECT_TRUE(keeps_descriptions(name, at(again, name)))
+                << name << " lost descriptions again after " << where;
+          }
+          ASSERT_LT(n, 100000);
+        }
+      }
+    }
+  }
+  std::string summary;
+  for (const auto& [outcome, count] : outcomes) {
+    summary += "; " + outcome + ": " + std::to_string(count);
+  }
+  std::printf("%d fault points%s\n", points, summary.c_str());
+  EXPECT_GT(points, 100);
+}
+
 // No working file of a run is left: sorter and extraction files, the .SRT,
 // .EXT and merged-entry files, the FFS work file, scratch directories.
 void expect_no_working_files(const Files& files, const std::string& where) {

@@ -76,6 +76,13 @@ class ThreadWatch : public FileSystemWrapper {
     }
     return FileSystemWrapper::open(name, mode, file);
   }
+  // Searches in the directory `unreadable` (a DOS path ending in "\\") fail
+  // as a directory without read permission does.
+  int find_first(std::string_view spec, uint8_t attr, Search& search) override {
+    if (!unreadable.empty() && spec.starts_with(unreadable)) return kAccessDenied;
+    return FileSystemWrapper::find_first(spec, attr, search);
+  }
+  std::string unreadable;
   std::atomic<int> opened_elsewhere{0};
   std::atomic<int> archives_elsewhere{0};
 
@@ -416,15 +423,15 @@ TEST(WholeRunTest, BothStopsUnderEveryFault) {
     const Files start = clean_board.files();
     ASSERT_EQ(clean_board.run_night(1), c.exit_code) << c.name;
     const Files clean = clean_board.files();
-    for (FaultyFileSystem::Kind kind : {FaultyFileSystem::Kind::kWrites,
-                                        FaultyFileSystem::Kind::kReads}) {
+    for (FaultyFileSystem::Kind kind :
+         {FaultyFileSystem::Kind::kWrites, FaultyFileSystem::Kind::kReads}) {
       for (bool persistent : {false, true}) {
         for (int n = 1;; ++n) {
           Board board;
           c.prepare(board);
-          board.faulty.fail_nth(n, kind == FaultyFileSystem::Kind::kWrites ? kDiskFull
-                                                                          : kGeneralFailure,
-                                persistent, kind);
+          board.faulty.fail_nth(
+              n, kind == FaultyFileSystem::Kind::kWrites ? kDiskFull : kGeneralFailure, persistent,
+              kind);
           int code = board.run_night(1);
           if (board.faulty.failures() == 0) break;
           ++points;
@@ -432,8 +439,7 @@ TEST(WholeRunTest, BothStopsUnderEveryFault) {
           std::string where = std::string(c.name) + ", " + board.faulty.first_failure() +
                               (persistent ? " from then on" : " once") + " (operation " +
                               std::to_string(n) + ")";
-          const bool config_unread =
-              board.faulty.first_failure() == "open " + std::string(kConfig);
+          const bool config_unread = board.faulty.first_failure() == "open " + std::string(kConfig);
           EXPECT_TRUE(code == c.exit_code || code == 1 || (code == 255 && config_unread))
               << "exit code " << code << ", " << where;
           Files result = board.files();
@@ -483,6 +489,19 @@ TEST(WholeRunTest, BothStopsUnderEveryFault) {
   }
   std::printf("%d fault points%s\n", points, summary.c_str());
   EXPECT_GT(points, 100);
+}
+
+// A FILESPEC directory that is there but cannot be listed is no empty one:
+// the night stops as a host failure naming it, and the board is as before.
+TEST(WholeRunTest, DirectoryThatCannotBeListedStopsTheNight) {
+  Board board;
+  board.load(Board::after_first_night());
+  const Files before = board.files();
+  board.watch.unreadable = "C:\\UTILS\\";
+  EXPECT_EQ(board.run_night(2), 1);
+  EXPECT_EQ(board.terminal.errors, "Listing C:\\UTILS\\ failed (access denied)!\n");
+  Files result = board.files();
+  for (const std::string& name : kBoardFiles) EXPECT_EQ(at(result, name), at(before, name)) << name;
 }
 
 // No working file of a run is left: sorter and extraction files, the .SRT,

@@ -71,6 +71,7 @@ void handle_filespec(Run& run, std::string_view value) {
     }
   }
 
+  s.filespec_areas.push_back({split_path_copy(entry.spec, true).directory, expand});
   Search search;
   int rc = run.fs.find_first(entry.spec, kAttrDirectory, search);
   // A directory that is not there is left out; one that is there but cannot

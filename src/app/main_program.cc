@@ -23,13 +23,16 @@ namespace kobrix {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kobrix [--drive X=HOSTDIR]... [--help] [--version] [CONFIG]\n"
+    "usage: kobrix [--drive X=HOSTDIR]... [--allow-empty DIR]... [--help] [--version]\n"
+    "              [CONFIG]\n"
     "\n"
     "Rebuilds the file-search index and the file-directory listings of the board\n"
     "as the configuration file CONFIG (default KOBRIX.CFG) says.\n"
     "\n"
     "  --drive X=HOSTDIR  map the DOS drive letter X to the host directory HOSTDIR\n"
     "                     (repeatable; without any, drive C is the host root /)\n"
+    "  --allow-empty DIR  let the DOS directory DIR (and those below it) go empty\n"
+    "                     although it held files at the last run (repeatable)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -80,6 +83,14 @@ bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args
         if (!add_drive(words[++i], args.drives, error)) return false;
       } else if (word.substr(0, 8) == "--drive=") {
         if (!add_drive(word.substr(8), args.drives, error)) return false;
+      } else if (word == "--allow-empty") {
+        if (i + 1 >= words.size() || words[i + 1].empty()) {
+          error = "--allow-empty needs a directory";
+          return false;
+        }
+        args.allow_empty.push_back(words[++i]);
+      } else if (word.substr(0, 14) == "--allow-empty=" && word.size() > 14) {
+        args.allow_empty.emplace_back(word.substr(14));
       } else {
         error = "unknown option " + std::string(word);
         return false;
@@ -117,7 +128,7 @@ int main_program(int argc, char** argv) {
   HostClock clock;
   HostTerminal terminal;
   HostKeyboard keyboard;
-  return run_kobrix(Platform{fs, runner, clock, keyboard, terminal}, args.tail);
+  return run_kobrix(Platform{fs, runner, clock, keyboard, terminal}, args.tail, args.allow_empty);
 }
 
 }  // namespace kobrix

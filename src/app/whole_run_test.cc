@@ -151,7 +151,8 @@ class Board {
 
   // Runs night 1 or 2 (again, when asked twice) and returns its exit code.
   // The keys come from `keys` when given.
-  int run_night(int night, Keyboard* keys = nullptr) {
+  int run_night(int night, Keyboard* keys = nullptr,
+                const std::vector<std::string>& allow_empty = {}) {
     prepare_night(night);
     DateTime date = night == 1 ? DateTime{2026, 5, 1, 22, 14, 3} : DateTime{2026, 6, 5, 22, 14, 3};
     clock.time = date;
@@ -159,7 +160,7 @@ class Board {
     FakeKeyboard no_keys;
     terminal.output.clear();
     Keyboard& used = keys != nullptr ? *keys : no_keys;
-    return run_kobrix(Platform{faulty, runner, clock, used, terminal}, kConfig);
+    return run_kobrix(Platform{faulty, runner, clock, used, terminal}, kConfig, allow_empty);
   }
 
   // The board's files with their times, to start another board from.
@@ -502,6 +503,37 @@ TEST(WholeRunTest, DirectoryThatCannotBeListedStopsTheNight) {
   EXPECT_EQ(board.terminal.errors, "Listing C:\\UTILS\\ failed (access denied)!\n");
   Files result = board.files();
   for (const std::string& name : kBoardFiles) EXPECT_EQ(at(result, name), at(before, name)) << name;
+}
+
+// A FILESPEC directory that held files at the last run and has none now (a
+// drive that is not mounted): the night stops before it changes anything,
+// naming the directory; --allow-empty lets it go empty.
+TEST(WholeRunTest, EmptiedAreaStopsTheNightUnlessAllowed) {
+  const Files after = after_clean_nights(2);
+  Board board;
+  board.load(Board::after_first_night());
+  board.prepare_night(2);
+  for (const std::string& name : board.fs.files()) {
+    if (name.starts_with("C:\\FILES\\")) board.fs.delete_file(name);
+  }
+  const Files before = board.files();
+  EXPECT_EQ(board.run_night(2), 1);
+  EXPECT_EQ(board.terminal.errors,
+            "C:\\FILES\\ held files at the last run and has none now!\n"
+            "Is its drive mounted? Nothing was changed. If the area was emptied on purpose, "
+            "run with --allow-empty C:\\FILES\\\n");
+  Files result = board.files();
+  for (const auto& [name, contents] : before) {
+    if (!name.ends_with(".LOG")) {
+      EXPECT_EQ(at(result, name), contents) << name;
+    }
+  }
+  EXPECT_EQ(result.size(), before.size());
+
+  EXPECT_EQ(board.run_night(2, nullptr, {"c:/files"}), 0) << board.terminal.output;
+  Files allowed = board.files();
+  EXPECT_EQ(at(allowed, "C:\\BBS\\TWO.DIR"), at(after, "C:\\BBS\\TWO.DIR"));
+  EXPECT_NE(at(allowed, "C:\\BBS\\ONE.DIR").find("GAME.ZIP      MISSING"), std::string::npos);
 }
 
 // No working file of a run is left: sorter and extraction files, the .SRT,

@@ -12,6 +12,11 @@ void expand_subdirectories(Run& run, const FileSpec& entry);
 // Phases 1-3: blank line, backup and work-file names, backups, write mode,
 // CD-ROM record length.
 void start_ffs_phase(Run& run);
+// Before phase 3: stops the run (exit code 1, nothing changed) when a
+// directory of a FILESPEC line held files in the last index and has none now
+// (a drive that is not mounted), unless the sysop allowed it
+// (Settings::allow_empty). The message names each such directory.
+void empty_area_guard(Run& run);
 // Phase 4: date check, offline moves and bulletin (runs only when due).
 void date_check_phase(Run& run);
 // Phase 5: opens the name, location and work files for the scan.

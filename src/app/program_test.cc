@@ -310,6 +310,39 @@ TEST_F(ProgramTest, FullFileSystem) {
   EXPECT_GE(failures.size(), 3u) << free_kb;
 }
 
+// A directory whose DOS path is longer than a location record holds (63
+// characters): its files stay out of the index (cut, the path would name
+// its parent), a "!" line names it, and their listing entries keep their
+// descriptions; a directory of exactly 63 characters is indexed as usual.
+TEST_F(ProgramTest, DirectoryTooLongForTheIndexIsNamedAndKeptOut) {
+  write_config(false);
+  std::string dir = "board/FILES";
+  std::string dos = "C:\\FILES\\";
+  for (int level = 1; level <= 7; ++level) {
+    dir += "/DEEPDIR" + std::to_string(level);
+    dos += "DEEPDIR" + std::to_string(level) + "\\";
+    root_.mkdir(dir);
+    if (level == 6) root_.write(dir + "/Y.ZIP", "y");
+  }
+  root_.write(dir + "/Z.ZIP", "zz");
+  ASSERT_EQ(dos.size(), 72u);
+  root_.write("board/BBS/ONE.DIR", fms_line("A.ZIP", "Old description of A") +
+                                       fms_line("Y.ZIP", "Sixth level") +
+                                       fms_line("Z.ZIP", "Seventh level"));
+  ASSERT_EQ(run("deep"), 0) << output("deep");
+  Tree bbs = tree_of(board() + "/BBS");
+  EXPECT_NE(bbs["FIDX.DEF"].find("Y.ZIP"), std::string::npos);
+  EXPECT_EQ(bbs["FIDX.DEF"].find("Z.ZIP"), std::string::npos);
+  EXPECT_EQ(bbs["LIDX.DEF"].find("DEEPDIR7"), std::string::npos);
+  EXPECT_NE(bbs["KOBRIX.LOG"].find("Path Too Long for the Index: " + dos + "\r\n"),
+            std::string::npos)
+      << bbs["KOBRIX.LOG"];
+  EXPECT_NE(bbs["ONE.DIR"].find("Z.ZIP               2   06-01-94  Seventh level"),
+            std::string::npos)
+      << bbs["ONE.DIR"];
+  EXPECT_NE(bbs["ONE.DIR"].find("Sixth level"), std::string::npos);
+}
+
 // The line-length stop on a nearly full disk (a 2,000-line FMS file with
 // one short line): whatever the room left, no night loses the listing.
 // After each night it is whole, or the run file is there and its backup is

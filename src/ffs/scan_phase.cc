@@ -22,6 +22,7 @@ constexpr std::string_view kProcessingFileDir = "Processing FileDir ";
 constexpr std::string_view kFilesFound = "Files Found";
 constexpr std::string_view kNoFiles = "No Files to Process!";
 constexpr std::string_view kTooManyDirectories = "Too Many Directories!";
+constexpr std::string_view kPathTooLong = "Path Too Long for the Index: ";
 constexpr size_t kShownEntryWidth = 28;
 constexpr std::string_view kBlankSize = "         ";
 constexpr std::string_view kBlankDate = "        ";
@@ -52,7 +53,9 @@ class Scanner {
   void show_counter();
   void end_entry();
   // The location of `directory`, writing its record when it is new; nothing
-  // when the table is full.
+  // when the table is full; 0 when the directory is longer than a location
+  // record holds: its files go to the work file without a location, so that
+  // their listing entries stay, and the name file leaves them out.
   std::optional<uint32_t> locate(const std::string& directory);
   void record(std::string_view name, uint32_t location, std::string_view size,
               std::string_view date, char cdrom_flag);
@@ -71,6 +74,7 @@ class Scanner {
   int64_t total_ = 0;
   std::string list_directory_;
   bool too_many_directories_shown_ = false;
+  std::unordered_set<std::string> too_long_shown_;
   std::unique_ptr<SearchAhead> ahead_;
 };
 
@@ -111,6 +115,18 @@ void Scanner::end_entry() {
 }
 
 std::optional<uint32_t> Scanner::locate(const std::string& directory) {
+  if (directory.size() > kDirectoryWidth) {
+    // Cut to the field, the path would name another directory (its parent,
+    // deep enough): the files would be indexed, aged and looked for there.
+    if (too_long_shown_.insert(directory).second) {
+      run_.log_always("!", std::string(kPathTooLong) + directory);
+      console_.set_colour(kWhite);
+      console_.blank_lines(1);
+      console_.write_line("!" + std::string(kPathTooLong) + directory.substr(0, 48));
+      console_.set_colour(kYellow);
+    }
+    return 0;
+  }
   LocationTable::Result result = locations_.lookup(directory);
   if (!result.ok) {
     if (!too_many_directories_shown_) {

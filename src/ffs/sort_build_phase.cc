@@ -186,6 +186,9 @@ void Builder::build() {
     }
     std::string name = record.substr(0, kNameWidth);
     if (name < previous_name) run_.fatal(sort_failed, kGeneralFailure);
+    // A file without a location (its directory is longer than the location
+    // field) stays out of the index; its work record keeps its listing entry.
+    if (location_of(record) == 0) continue;
     const std::string& directory = locations_.directory(location_of(record));
     if (name != previous_name) {
       take(record);

@@ -104,7 +104,11 @@ Entry Merge::entry_from(std::string_view work) {
     directory = trim(run_.locations[location - 1]);
 
   std::string size = trim(columns(work, layout_.size_offset() + 1, kSizeWidth));
-  if (!s_.FMSMISSING.empty() && directory.empty()) size = s_.FMSMISSING.substr(0, kSizeField);
+  // A missing file's placeholder has neither directory nor size; a file
+  // without a location (a directory too long for the index) has its size.
+  if (!s_.FMSMISSING.empty() && directory.empty() && size.empty()) {
+    size = s_.FMSMISSING.substr(0, kSizeField);
+  }
   e.size = size_field(size);
 
   std::string work_date = columns(work, layout_.date_offset() + 1, kDateWidth);

@@ -3,6 +3,7 @@
 // which is then sorted again.
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/screens.h"
 #include "ffs/ffs_records.h"
@@ -67,6 +68,17 @@ void verify_phase(Run& run) {
 
   NameTable names = read_names(run, name_file, s.NAMEFILE);
   uint32_t work_count = work_file.count();
+  // Files found in a directory too long for the index are in the work file
+  // without a location and not in the name file: they are there all the same.
+  std::unordered_set<std::string> unindexed;
+  for (uint32_t r = 1; r <= work_count; ++r) {
+    std::string_view record;
+    if (!work_file.view(r, record))
+      run.check(read_failure(work_file), "Reading ", run.ffs.work_file);
+    if (location_of(record) == 0) {
+      unindexed.insert(trim(record.substr(0, std::min(record.size(), kEntryNameWidth))));
+    }
+  }
   uint32_t verified = 0;
   uint32_t missing = 0;
   auto poll = [&run] { run.poll(); };
@@ -78,7 +90,8 @@ void verify_phase(Run& run) {
     std::string name = fit(line.substr(0, std::min(line.size(), kEntryNameWidth)), kEntryNameWidth);
     con.set_column(name_column);
     con.write(name);
-    if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0) {
+    if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0 ||
+        (!unindexed.empty() && unindexed.contains(trim(name)))) {
       ++verified;
       show_counter(con, verified);
       con.write(std::string(7, ' '));

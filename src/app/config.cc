@@ -199,6 +199,8 @@ void read_configuration(Run& run, LineReader& reader) {
     if (!reader.next(line)) break;
     apply_configuration_line(run, line);
   }
+  // Settings cut short by a failed read would change what the run does.
+  run.check(reader.result(), "Reading ", run.config_name);
 }
 
 void derive_settings(Run& run) {

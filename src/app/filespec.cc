@@ -71,8 +71,14 @@ void handle_filespec(Run& run, std::string_view value) {
     }
   }
 
+  s.filespec_areas.push_back({split_path_copy(entry.spec, true).directory, expand});
   Search search;
   int rc = run.fs.find_first(entry.spec, kAttrDirectory, search);
+  // A directory that is not there is left out; one that is there but cannot
+  // be listed stops the run: left out, its files would drop out of the index.
+  if (rc != kOk && !is_absent(rc)) {
+    run.fatal("Listing " + split_path_copy(entry.spec, true).directory, rc);
+  }
   if (rc != kOk && rc != kNoMoreFiles) return;
   const auto& excluded = s.DIRECTORYEXCLUDE;
   if (std::find(excluded.begin(), excluded.end(), entry.spec) != excluded.end()) return;

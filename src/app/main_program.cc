@@ -23,23 +23,27 @@ namespace kobrix {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kobrix [--drive X=HOSTDIR]... [-h|--help] [-V|--version] [CONFIG]\n"
+    "usage: kobrix [--drive X=HOSTDIR]... [--allow-empty DIR]... [-h|--help]\n"
+    "              [-V|--version] [CONFIG]\n"
     "\n"
     "Rebuilds the file-search index and the file-directory listings of the board\n"
     "as the configuration file CONFIG (default KOBRIX.CFG) says.\n"
     "\n"
     "  --drive X=HOSTDIR  map the DOS drive letter X to the host directory HOSTDIR\n"
     "                     (repeatable; without any, drive C is the host root /)\n"
+    "  --allow-empty DIR  let the DOS directory DIR (and those below it) go empty\n"
+    "                     although it held files at the last run (repeatable)\n"
     "  -h, --help         show this text\n"
     "  -V, -v, --version  show the version\n"
     "  --                 the words after it belong to CONFIG\n"
     "\n"
     "Exit codes:\n"
     "  0    done, or the scan found no file (\"No Files to Process!\")\n"
-    "  1    a host failure (a write or a sort that failed, a full disk; backups\n"
-    "       restored), an FMS directory file with a line of the wrong length\n"
-    "       (put back from its backup), or another run holds the configuration\n"
-    "       file (nothing changed)\n"
+    "  1    a host failure (a write, a read or a sort that failed, a full disk,\n"
+    "       a directory that cannot be listed; backups restored), an FMS directory\n"
+    "       file with a line of the wrong length (put back from its backup), a\n"
+    "       put-back that failed (kept in the run file), another run on the same\n"
+    "       files or an area that went empty (nothing changed)\n"
     "  2    a bad command line (nothing read or written)\n"
     "  255  the configuration file cannot be opened (nothing changed), or the\n"
     "       run was stopped by Esc, SIGINT, SIGTERM or SIGHUP (backups restored)\n";
@@ -88,6 +92,14 @@ bool parse_program_args(const std::vector<std::string>& words, ProgramArgs& args
         if (!add_drive(words[++i], args.drives, error)) return false;
       } else if (word.substr(0, 8) == "--drive=") {
         if (!add_drive(word.substr(8), args.drives, error)) return false;
+      } else if (word == "--allow-empty") {
+        if (i + 1 >= words.size() || words[i + 1].empty()) {
+          error = "--allow-empty needs a directory";
+          return false;
+        }
+        args.allow_empty.push_back(words[++i]);
+      } else if (word.substr(0, 14) == "--allow-empty=" && word.size() > 14) {
+        args.allow_empty.emplace_back(word.substr(14));
       } else {
         error = "unknown option " + std::string(word);
         return false;
@@ -127,7 +139,7 @@ int main_program(int argc, char** argv) {
   HostClock clock;
   HostTerminal terminal;
   HostKeyboard keyboard;
-  return run_kobrix(Platform{fs, runner, clock, keyboard, terminal}, args.tail);
+  return run_kobrix(Platform{fs, runner, clock, keyboard, terminal}, args.tail, args.allow_empty);
 }
 
 }  // namespace kobrix

@@ -9,8 +9,9 @@
 namespace kobrix {
 
 struct ProgramArgs {
-  std::map<char, std::string> drives;  // upper-case letter -> host directory (absolute)
-  std::string tail;                    // the other words, joined by one blank
+  std::map<char, std::string> drives;    // upper-case letter -> host directory (absolute)
+  std::string tail;                      // the other words, joined by one blank
+  std::vector<std::string> allow_empty;  // --allow-empty directories, as given
   bool help = false;
   bool version = false;
 };

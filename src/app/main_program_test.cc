@@ -16,10 +16,12 @@ TEST(ProgramArgsTest, DrivesOptionsAndTail) {
   std::string host = std::filesystem::canonical(dir.path()).string();
   ProgramArgs args;
   std::string error;
-  ASSERT_TRUE(parse_program_args({"--drive", "c=" + dir.path(), "--drive=D=" + dir.path() + "/",
-                                  "my", "cfg", "--version", "--", "-odd.cfg", "--help"},
-                                 args, error))
+  ASSERT_TRUE(parse_program_args(
+      {"--drive", "c=" + dir.path(), "--drive=D=" + dir.path() + "/", "--allow-empty", "C:\\FILES",
+       "--allow-empty=D:\\", "my", "cfg", "--version", "--", "-odd.cfg", "--help"},
+      args, error))
       << error;
+  EXPECT_EQ(args.allow_empty, (std::vector<std::string>{"C:\\FILES", "D:\\"}));
   EXPECT_EQ(args.drives, (std::map<char, std::string>{{'C', host}, {'D', host}}));
   EXPECT_EQ(args.tail, "my cfg -odd.cfg --help");
   EXPECT_TRUE(args.version);
@@ -55,6 +57,8 @@ TEST(ProgramArgsTest, BadCommandLines) {
       {"--drive", "1=" + dir.path()},
       {"--drive", "C=" + dir.path() + "/nosuch"},
       {"--drive", "C=" + dir.path(), "--drive", "c=" + dir.path()},
+      {"--allow-empty"},
+      {"--allow-empty="},
   };
   for (const auto& words : bad) {
     ProgramArgs args;

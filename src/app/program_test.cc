@@ -337,13 +337,97 @@ TEST_F(ProgramTest, FullFileSystem) {
     std::string where = std::to_string(free_kb) + " KiB free";
     ASSERT_EQ(code, 1) << where << ": " << root_.read("io/out");
     std::string error = root_.read("io/err");
-    EXPECT_TRUE(error.starts_with("kobrix: ") && (error.ends_with(" failed (disk full)!\n") ||
-                                                  error.ends_with(" failed (short write)!\n")))
+    EXPECT_TRUE(error.starts_with("kobrix: ") && error.ends_with(" failed (disk full)!\n"))
         << where << ": " << error;
     failures.insert(error);
     EXPECT_EQ(without_log_and_backups(tree_of(root_ / "io/BBS")), before) << where;
   }
   EXPECT_GE(failures.size(), 3u) << free_kb;
+}
+
+// A directory whose DOS path is longer than a location record holds (63
+// characters): its files stay out of the index (cut, the path would name
+// its parent), a "!" line names it, and their listing entries keep their
+// descriptions; a directory of exactly 63 characters is indexed as usual.
+TEST_F(ProgramTest, DirectoryTooLongForTheIndexIsNamedAndKeptOut) {
+  write_config(false);
+  std::string dir = "board/FILES";
+  std::string dos = "C:\\FILES\\";
+  for (int level = 1; level <= 7; ++level) {
+    dir += "/DEEPDIR" + std::to_string(level);
+    dos += "DEEPDIR" + std::to_string(level) + "\\";
+    root_.mkdir(dir);
+    if (level == 6) root_.write(dir + "/Y.ZIP", "y");
+  }
+  root_.write(dir + "/Z.ZIP", "zz");
+  ASSERT_EQ(dos.size(), 72u);
+  root_.write("board/BBS/ONE.DIR", fms_line("A.ZIP", "Old description of A") +
+                                       fms_line("Y.ZIP", "Sixth level") +
+                                       fms_line("Z.ZIP", "Seventh level"));
+  ASSERT_EQ(run("deep"), 0) << output("deep");
+  Tree bbs = tree_of(board() + "/BBS");
+  EXPECT_NE(bbs["FIDX.DEF"].find("Y.ZIP"), std::string::npos);
+  EXPECT_EQ(bbs["FIDX.DEF"].find("Z.ZIP"), std::string::npos);
+  EXPECT_EQ(bbs["LIDX.DEF"].find("DEEPDIR7"), std::string::npos);
+  EXPECT_NE(bbs["KOBRIX.LOG"].find("Path Too Long for the Index: " + dos + "\r\n"),
+            std::string::npos)
+      << bbs["KOBRIX.LOG"];
+  EXPECT_NE(bbs["ONE.DIR"].find("Z.ZIP               2   06-01-94  Seventh level"),
+            std::string::npos)
+      << bbs["ONE.DIR"];
+  EXPECT_NE(bbs["ONE.DIR"].find("Sixth level"), std::string::npos);
+}
+
+// The line-length stop on a nearly full disk (a 2,000-line FMS file with
+// one short line): whatever the room left, no night loses the listing.
+// After each night it is whole, or the run file is there and its backup is
+// whole; once there is room again the next night puts it back whole. Every
+// night ends with exit code 1.
+TEST_F(ProgramTest, LineLengthStopOnANearlyFullDiskLosesNothing) {
+  std::string listing;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
+    std::string line = fms_line(name, "Description of file " + std::to_string(i));
+    if (i == 1000) line.erase(60, 1);
+    listing += line;
+  }
+  root_.write("board/BBS/ONE.DIR", listing);
+  write_config(false);
+  root_.mkdir("mnt");
+  root_.write(
+      "tools/nights.sh",
+      "set -u\n"
+      "mount -t tmpfs -o size=8m none \"$1\" || exit 99\n"
+      "cp -a \"$2/.\" \"$1/\"\n"
+      "fill=$(( $(df -k --output=avail \"$1\" | tail -1) - $4 ))\n"
+      "[ $fill -le 0 ] || fallocate -l ${fill}KiB \"$1/FILLER\"\n"
+      "for night in 1 2 3; do\n"
+      "  [ $night -lt 3 ] || rm -f \"$1/FILLER\"\n"
+      "  \"$5\" --drive \"C=$1\" 'C:\\BBS\\KOBRIX.CFG' >\"$3/out$night\" 2>\"$3/err$night\"\n"
+      "  echo $? >\"$3/rc$night\"\n"
+      "  rm -rf \"$3/BBS$night\"; cp -a \"$1/BBS\" \"$3/BBS$night\"\n"
+      "done\n");
+  for (int free_kb = 120; free_kb <= 720; free_kb += 40) {
+    std::string command = "unshare -m sh " + (root_ / "tools/nights.sh") + " " + (root_ / "mnt") +
+                          " " + board() + " " + (root_ / "io") + " " + std::to_string(free_kb) +
+                          " " + KOBRIX_BINARY + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    if (!root_.exists("io/rc3")) GTEST_SKIP() << "no tmpfs in a mount namespace here";
+    ASSERT_TRUE(WIFEXITED(status)) << free_kb;
+    for (int night = 1; night <= 3; ++night) {
+      std::string n = std::to_string(night);
+      std::string where = std::to_string(free_kb) + " KiB free, night " + n;
+      EXPECT_EQ(std::stoi(root_.read("io/rc" + n)), 1) << where << ": " << root_.read("io/out" + n);
+      Tree bbs = tree_of(root_ / ("io/BBS" + n));
+      bool whole = bbs["ONE.DIR"] == listing;
+      bool kept = bbs.count("KOBRIX.RUN") == 1 && bbs["ONE.BAK"] == listing;
+      EXPECT_TRUE(whole || (night < 3 && kept))
+          << where << ": ONE.DIR " << bbs["ONE.DIR"].size() << " bytes, ONE.BAK "
+          << bbs["ONE.BAK"].size() << " bytes, run file " << bbs.count("KOBRIX.RUN") << "\n"
+          << root_.read("io/err" + n);
+      ::unlink((root_ / ("io/rc" + n)).c_str());
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 //                                   per-file steps with their own conditions
 #include "app/run_sequence.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -189,6 +190,7 @@ Run::NamedFiles named_files(Run& run) {
 
 void run_phases(Run& run) {
   run.recover_unfinished_run(named_files(run));
+  empty_area_guard(run);
   start_ffs_phase(run);
   date_check_phase(run);
   open_index_files(run);
@@ -233,12 +235,19 @@ void end_run(Run& run) {
 
 }  // namespace
 
-int run_kobrix(Platform platform, std::string_view command_tail) {
+int run_kobrix(Platform platform, std::string_view command_tail,
+               const std::vector<std::string>& allow_empty) {
   Run run(platform);
   try {
     if (int code = start_run(run, command_tail); code >= 0) {
       run.console.finish();
       return code;
+    }
+    for (const std::string& directory : allow_empty) {
+      std::string dos = upper(trim(directory));
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+      if (!dos.empty() && dos.back() != '\\') dos += '\\';
+      run.configure().allow_empty.push_back(dos);
     }
     run_phases(run);
     end_run(run);

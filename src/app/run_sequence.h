@@ -1,7 +1,9 @@
 // One run of the program from the first step to its exit code.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run.h"
 
@@ -14,6 +16,9 @@ namespace kobrix {
 // run stops at once: "KOBRIX is already running with NAME! Nothing was
 // changed." on the screen and the error stream, exit code 1, no file read
 // further or written, no log line.
-int run_kobrix(Platform platform, std::string_view command_tail);
+// `allow_empty` names the directories (DOS paths) that the empty-area guard
+// lets go empty (--allow-empty).
+int run_kobrix(Platform platform, std::string_view command_tail,
+               const std::vector<std::string>& allow_empty = {});
 
 }  // namespace kobrix

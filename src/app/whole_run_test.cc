@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -75,6 +76,13 @@ class ThreadWatch : public FileSystemWrapper {
     }
     return FileSystemWrapper::open(name, mode, file);
   }
+  // Searches in the directory `unreadable` (a DOS path ending in "\\") fail
+  // as a directory without read permission does.
+  int find_first(std::string_view spec, uint8_t attr, Search& search) override {
+    if (!unreadable.empty() && spec.starts_with(unreadable)) return kAccessDenied;
+    return FileSystemWrapper::find_first(spec, attr, search);
+  }
+  std::string unreadable;
   std::atomic<int> opened_elsewhere{0};
   std::atomic<int> archives_elsewhere{0};
 
@@ -143,7 +151,8 @@ class Board {
 
   // Runs night 1 or 2 (again, when asked twice) and returns its exit code.
   // The keys come from `keys` when given.
-  int run_night(int night, Keyboard* keys = nullptr) {
+  int run_night(int night, Keyboard* keys = nullptr,
+                const std::vector<std::string>& allow_empty = {}) {
     prepare_night(night);
     DateTime date = night == 1 ? DateTime{2026, 5, 1, 22, 14, 3} : DateTime{2026, 6, 5, 22, 14, 3};
     clock.time = date;
@@ -151,7 +160,7 @@ class Board {
     FakeKeyboard no_keys;
     terminal.output.clear();
     Keyboard& used = keys != nullptr ? *keys : no_keys;
-    return run_kobrix(Platform{faulty, runner, clock, used, terminal}, kConfig);
+    return run_kobrix(Platform{faulty, runner, clock, used, terminal}, kConfig, allow_empty);
   }
 
   // The board's files with their times, to start another board from.
@@ -275,10 +284,21 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
 // interleave in an order that may change from one run to the next: the n-th
 // operation is not always the same one, and the checks hold whichever it is.
 // The sweep ends at the first n that no operation of the night reaches.
-class FaultSweepTest : public testing::TestWithParam<bool> {};
+//
+// The same for the reads (a disk that goes bad): every open for reading,
+// read and search of both nights fails in turn, once or from then on.
+struct Sweep {
+  FaultyFileSystem::Kind kind;
+  bool persistent;
+};
+
+class FaultSweepTest : public testing::TestWithParam<Sweep> {};
 
 TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
-  const bool persistent = GetParam();
+  const bool persistent = GetParam().persistent;
+  const FaultyFileSystem::Kind kind = GetParam().kind;
+  const int code_injected = kind == FaultyFileSystem::Kind::kWrites ? kDiskFull : kGeneralFailure;
+  std::map<std::string, int> outcomes;
   const Files clean[] = {Board().files(), after_clean_nights(1), after_clean_nights(2)};
   int points = 0;
   int archives_elsewhere = 0;
@@ -290,7 +310,7 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       if (night == 2) board.load(Board::after_first_night());
       board.prepare_night(night);
       const Files start = board.files();
-      board.faulty.fail_nth(n, kDiskFull, persistent);
+      board.faulty.fail_nth(n, code_injected, persistent, kind);
       ASSERT_TRUE(board.faulty.shared_between_threads());
       int code = board.run_night(night);
       archives_elsewhere += board.watch.archives_elsewhere;
@@ -299,7 +319,12 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       std::string where = "night " + std::to_string(night) + ", " + board.faulty.first_failure() +
                           " (operation " + std::to_string(n) + ")";
       Files result = board.files();
-      EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ", " << where;
+      // The configuration file that cannot be opened ends the run before it
+      // touched anything, as a missing one does.
+      const bool config_unread = board.faulty.first_failure() == "open " + std::string(kConfig);
+      EXPECT_TRUE(code == 0 || code == 1 || (code == 255 && config_unread))
+          << "exit code " << code << ", " << where;
+      ++outcomes["exit " + std::to_string(code)];
       if (code == 0) {
         // The failure was one a step may pass over (a move, a bulletin, a
         // description file, a working file's delete): the night ends with
@@ -340,9 +365,176 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   EXPECT_GT(points, 100);
   // The archives were listed on the threads that a night on the host uses.
   EXPECT_GT(archives_elsewhere, 0);
+  std::string summary;
+  for (const auto& [outcome, count] : outcomes) {
+    summary += " " + outcome + ": " + std::to_string(count);
+  }
+  std::printf("%d fault points;%s\n", points, summary.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest,
+                         testing::Values(Sweep{FaultyFileSystem::Kind::kWrites, false},
+                                         Sweep{FaultyFileSystem::Kind::kWrites, true},
+                                         Sweep{FaultyFileSystem::Kind::kReads, false},
+                                         Sweep{FaultyFileSystem::Kind::kReads, true}),
+                         [](const testing::TestParamInfo<Sweep>& sweep) {
+                           return std::string(sweep.param.kind == FaultyFileSystem::Kind::kWrites
+                                                  ? "Writes"
+                                                  : "Reads") +
+                                  (sweep.param.persistent ? "Persistent" : "Once");
+                         });
+
+// The two stops a night foresees, with every operation (write or read) of
+// the night failing in turn, once or from then on: an FMS file with a line
+// of the wrong length (TWO.DIR; the run ends with 1, the index and ONE.DIR
+// rebuilt, TWO.DIR and the listing put back) and a scan that finds nothing
+// (every upload gone; exit 0, the board put back). Each board file reads as
+// before the night or as after the stop without a fault, or, while the run
+// file is there, its backup does; the night run again without the fault
+// ends as the stop without a fault does and keeps every description that
+// the stop without a fault keeps.
+TEST(WholeRunTest, BothStopsUnderEveryFault) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> prepare;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"line length",
+       [](Board& board) {
+         board.fs.add_file("C:\\BBS\\TWO.DIR",
+                           lines({header("\\FMS TOP"), fms_line("EDIT.ZIP", "4", "Editor"),
+                                  extended("with macros"), fms_line("TOOLS.ZIP", "5", "Tools"),
+                                  fms_line("SHORT.ZIP", "5", "Short").substr(0, 80)}));
+       },
+       1},
+      {"empty scan",
+       [](Board& board) {
+         for (const std::string& name : board.fs.files()) {
+           if (!name.starts_with("C:\\BBS\\")) board.fs.delete_file(name);
+         }
+       },
+       0},
+  };
+  int points = 0;
+  std::map<std::string, int> outcomes;
+  for (const Case& c : cases) {
+    Board clean_board;
+    c.prepare(clean_board);
+    const Files start = clean_board.files();
+    ASSERT_EQ(clean_board.run_night(1), c.exit_code) << c.name;
+    const Files clean = clean_board.files();
+    for (FaultyFileSystem::Kind kind :
+         {FaultyFileSystem::Kind::kWrites, FaultyFileSystem::Kind::kReads}) {
+      for (bool persistent : {false, true}) {
+        for (int n = 1;; ++n) {
+          Board board;
+          c.prepare(board);
+          board.faulty.fail_nth(
+              n, kind == FaultyFileSystem::Kind::kWrites ? kDiskFull : kGeneralFailure, persistent,
+              kind);
+          int code = board.run_night(1);
+          if (board.faulty.failures() == 0) break;
+          ++points;
+          ++outcomes[std::string(c.name) + ", exit " + std::to_string(code)];
+          std::string where = std::string(c.name) + ", " + board.faulty.first_failure() +
+                              (persistent ? " from then on" : " once") + " (operation " +
+                              std::to_string(n) + ")";
+          const bool config_unread = board.faulty.first_failure() == "open " + std::string(kConfig);
+          EXPECT_TRUE(code == c.exit_code || code == 1 || (code == 255 && config_unread))
+              << "exit code " << code << ", " << where;
+          Files result = board.files();
+          const bool run_file = result.count("C:\\BBS\\KOBRIX.RUN") == 1;
+          // A listing finished before the stop may differ from the one without
+          // a fault where a step passed over the fault (a description file
+          // that could not be read): it keeps every description then.
+          auto keeps_descriptions = [&](const std::string& name, const std::string& text) {
+            std::set<std::string> kept = descriptions(text);
+            for (const std::string& old : descriptions(at(start, name))) {
+              if (descriptions(at(clean, name)).count(old) == 1 && kept.count(old) == 0) {
+                return false;
+              }
+            }
+            return true;
+          };
+          for (const std::string& name : kBoardFiles) {
+            std::string now = at(result, name);
+            bool kept = now == at(start, name) || now == at(clean, name) ||
+                        (!persistent && name.ends_with(".DIR") && now != "<none>" &&
+                         keeps_descriptions(name, now));
+            if (!kept && run_file) {
+              std::string backup = at(result, backup_of(name));
+              kept = backup == at(start, name) || backup == at(clean, name);
+            }
+            EXPECT_TRUE(kept) << name << " holds " << now.substr(0, 200) << ", " << where
+                              << " code " << code;
+          }
+          expect_uploads_kept(start, result, where);
+
+          board.faulty.fail_nth(0, 0);
+          EXPECT_EQ(board.run_night(1), c.exit_code) << "again after " << where;
+          Files again = board.files();
+          for (const std::string& name : kBoardFiles) {
+            if (!name.ends_with(".DIR")) continue;
+            EXPECT_TRUE(keeps_descriptions(name, at(again, name)))
+                << name << " lost descriptions again after " << where;
+          }
+          ASSERT_LT(n, 100000);
+        }
+      }
+    }
+  }
+  std::string summary;
+  for (const auto& [outcome, count] : outcomes) {
+    summary += "; " + outcome + ": " + std::to_string(count);
+  }
+  std::printf("%d fault points%s\n", points, summary.c_str());
+  EXPECT_GT(points, 100);
+}
+
+// A FILESPEC directory that is there but cannot be listed is no empty one:
+// the night stops as a host failure naming it, and the board is as before.
+TEST(WholeRunTest, DirectoryThatCannotBeListedStopsTheNight) {
+  Board board;
+  board.load(Board::after_first_night());
+  const Files before = board.files();
+  board.watch.unreadable = "C:\\UTILS\\";
+  EXPECT_EQ(board.run_night(2), 1);
+  EXPECT_EQ(board.terminal.errors, "Listing C:\\UTILS\\ failed (access denied)!\n");
+  Files result = board.files();
+  for (const std::string& name : kBoardFiles) EXPECT_EQ(at(result, name), at(before, name)) << name;
+}
+
+// A FILESPEC directory that held files at the last run and has none now (a
+// drive that is not mounted): the night stops before it changes anything,
+// naming the directory; --allow-empty lets it go empty.
+TEST(WholeRunTest, EmptiedAreaStopsTheNightUnlessAllowed) {
+  const Files after = after_clean_nights(2);
+  Board board;
+  board.load(Board::after_first_night());
+  board.prepare_night(2);
+  for (const std::string& name : board.fs.files()) {
+    if (name.starts_with("C:\\FILES\\")) board.fs.delete_file(name);
+  }
+  const Files before = board.files();
+  EXPECT_EQ(board.run_night(2), 1);
+  EXPECT_EQ(board.terminal.errors,
+            "C:\\FILES\\ held files at the last run and has none now!\n"
+            "Is its drive mounted? Nothing was changed. If the area was emptied on purpose, "
+            "run with --allow-empty C:\\FILES\\\n");
+  Files result = board.files();
+  for (const auto& [name, contents] : before) {
+    if (!name.ends_with(".LOG")) {
+      EXPECT_EQ(at(result, name), contents) << name;
+    }
+  }
+  EXPECT_EQ(result.size(), before.size());
+
+  EXPECT_EQ(board.run_night(2, nullptr, {"c:/files"}), 0) << board.terminal.output;
+  Files allowed = board.files();
+  EXPECT_EQ(at(allowed, "C:\\BBS\\TWO.DIR"), at(after, "C:\\BBS\\TWO.DIR"));
+  EXPECT_NE(at(allowed, "C:\\BBS\\ONE.DIR").find("GAME.ZIP      MISSING"), std::string::npos);
+}
 
 // No working file of a run is left: sorter and extraction files, the .SRT,
 // .EXT and merged-entry files, the FFS work file, scratch directories.

@@ -14,10 +14,13 @@ namespace {
 // loss, another file altogether): never put back.
 constexpr int kBackupIncomplete = -10;
 
-// The size of a file; -1 when it cannot be opened.
-int64_t size_of(FileSystem& fs, std::string_view name) {
+// The size of a file; -1 when it cannot be opened, with the open's result in
+// `status` when given.
+int64_t size_of(FileSystem& fs, std::string_view name, int* status = nullptr) {
   std::unique_ptr<File> file;
-  if (fs.open(name, OpenMode::kRead, file) != kOk) return -1;
+  int rc = fs.open(name, OpenMode::kRead, file);
+  if (status != nullptr) *status = rc;
+  if (rc != kOk) return -1;
   auto size = static_cast<int64_t>(file->size());
   file->close();
   return size;
@@ -144,7 +147,10 @@ void Run::report_failure(std::string_view what, int result_code) {
 }
 
 void Run::report_failure_text(std::string_view what, std::string_view reason) {
-  std::string message = std::string(what) + " failed (" + std::string(reason) + ")!";
+  show_failure(std::string(what) + " failed (" + std::string(reason) + ")!");
+}
+
+void Run::show_failure(const std::string& message) {
   console.blank_lines(1);
   console.set_colour(kWhite, kRed);
   console.write(" " + message + " ");
@@ -152,6 +158,36 @@ void Run::report_failure_text(std::string_view what, std::string_view reason) {
   console.blank_lines(1);
   terminal.write_error_line(message);
   log_always("!", message);
+}
+
+bool Run::file_exists(const std::string& name) {
+  if (name.empty()) return false;
+  int rc = fs.exists(name);
+  if (rc == kOk) return true;
+  if (!is_absent(rc)) fatal("Looking up " + name, rc);
+  return false;
+}
+
+void Run::stop(int exit_code, PutBack what) {
+  pending_stop_ = PendingStop::kForeseen;
+  pending_put_back_ = what;
+  throw RunStop(exit_code);
+}
+
+bool Run::put_back(const std::vector<RestoreStep>& steps, bool keep_backups, bool show_steps) {
+  std::string what;
+  std::vector<RestoreStep> left;
+  int rc = perform(steps, &what, &left, keep_backups, show_steps);
+  if (rc == kOk) return true;
+  show_failure(what + " failed (" + describe_result(rc) +
+               ")! The run file keeps it for the next run");
+  // The run file names only what is left; when it cannot be rewritten, the
+  // one saved last still covers it.
+  std::lock_guard guard(run_file_mutex_);
+  planned_ = std::move(left);
+  std::string ignored;
+  save_run_file(ignored);
+  return false;
 }
 
 void Run::report_list_full(std::string_view message) {
@@ -178,43 +214,42 @@ int Run::complete_stop(const RunStop& stop) {
   bool restored = true;
   int exit_code = stop.exit_code();
   switch (pending) {
-    case PendingStop::kNothingFound: {
-      std::string what;
-      int rc = perform(restore_plan(), &what, true);
-      if (rc != kOk) {
-        restored = false;
-        report_failure(what, rc);
-        exit_code = 1;
-      }
-      log_always("+", kEndLine);
-      log_always("", "");
-      break;
-    }
     case PendingStop::kNone:
+      break;
+    case PendingStop::kNothingFound:
+      // Quietly: "No Files to Process!" stays the last line on the screen.
+      restored = put_back(restore_plan(), true, false);
       break;
     case PendingStop::kAbort:
       console.blank_lines(2);
-      restored = perform(restore_plan()) == kOk;
+      restored = put_back(restore_plan(), false);
       console.blank_lines(1);
       abort_animation(console);
       log_always("!", stop_signal_.empty() ? std::string("aborted from keyboard")
                                            : "aborted by " + stop_signal_);
-      log_always("+", kEndLine);
-      log_always("", "");
-      console.set_colour(kLightGrey, kBlack);
-      console.blank_lines(1);
       break;
     case PendingStop::kFatal:
-      restored = perform(restore_plan()) == kOk;
-      log_always("+", kEndLine);
-      log_always("", "");
-      console.set_colour(kLightGrey, kBlack);
-      console.blank_lines(1);
+      restored = put_back(restore_plan(), false);
+      break;
+    case PendingStop::kForeseen:
+      restored = put_back(
+          pending_put_back_ == PutBack::kListing ? listing_restore_plan() : restore_plan(), true);
       break;
   }
-  // What could not be put back stays in the run file for the next run.
-  if (restored) finish_run_file();
+  if (pending != PendingStop::kNone) {
+    log_always("+", kEndLine);
+    log_always("", "");
+    // A foreseen stop's message stays the last line on the screen.
+    if (pending != PendingStop::kForeseen && pending != PendingStop::kNothingFound) {
+      console.set_colour(kLightGrey, kBlack);
+      console.blank_lines(1);
+    }
+  }
+  // What could not be put back stays in the run file for the next run, and
+  // the run ends as a host failure whatever stopped it.
   console.finish();
+  if (!restored) return 1;
+  finish_run_file();
   return exit_code;
 }
 
@@ -253,7 +288,14 @@ void Run::note_created(const std::string& file) {
 // (a copy back that failed half-way would damage it).
 void Run::change_taken_over(const std::string& file, const std::optional<std::string>& backup) {
   // The backup's size as it is now, complete: the restore checks it.
-  int64_t size = backup && !backup->empty() ? size_of(fs, *backup) : -1;
+  int64_t size = -1;
+  if (backup && !backup->empty()) {
+    // A backup that cannot be measured cannot be checked when it is put
+    // back: the run stops while the file it covers is still there.
+    int status = kOk;
+    size = size_of(fs, *backup, &status);
+    if (status != kOk) fatal("Reading " + *backup, status);
+  }
   std::string what;
   int rc = kOk;
   {
@@ -305,9 +347,20 @@ std::vector<RestoreStep> Run::restore_plan() const {
   return steps;
 }
 
-int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool keep_backups) {
+std::vector<RestoreStep> Run::listing_restore_plan() const {
+  std::vector<RestoreStep> steps = restore_plan();
+  std::erase_if(steps, [&](const RestoreStep& step) {
+    return step.file == settings.NAMEFILE || step.file == settings.LOCATIONFILE ||
+           step.file == settings.TABFILE;
+  });
+  return steps;
+}
+
+int Run::perform(const std::vector<RestoreStep>& steps, std::string* what,
+                 std::vector<RestoreStep>* left, bool keep_backups, bool show_steps) {
   int first = kOk;
-  auto failed = [&](int rc, const std::string& text) {
+  auto failed = [&](const RestoreStep& step, int rc, const std::string& text) {
+    if (left != nullptr) left->push_back(step);
     if (first != kOk) return;
     first = rc;
     if (what != nullptr) *what = text;
@@ -315,19 +368,26 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool 
   for (const RestoreStep& step : steps) {
     if (step.kind == RestoreStep::Kind::kScratch) {
       if (int rc = fs.remove_left_scratch_directory(step.file); rc != kOk) {
-        failed(rc, "Removing " + step.file);
+        failed(step, rc, "Removing " + step.file);
       }
       continue;
     }
     if (step.kind == RestoreStep::Kind::kDelete) {
-      if (int rc = delete_if_exists(step.file); rc != kOk) failed(rc, "Deleting " + step.file);
+      if (int rc = delete_if_exists(step.file); rc != kOk) {
+        failed(step, rc, "Deleting " + step.file);
+      }
       continue;
     }
-    if (fs.exists(step.backup) != kOk) continue;
+    // A backup that is not there was put back before (it goes once it has
+    // been); one that cannot be looked up is a put-back that failed.
+    if (int rc = fs.exists(step.backup); rc != kOk) {
+      if (!is_absent(rc)) failed(step, rc, "Restoring " + step.file);
+      continue;
+    }
     // Only a backup as complete as when it was made is put back; the file
     // and the backup stay as they are otherwise.
     if (step.backup_size < 0 || size_of(fs, step.backup) != step.backup_size) {
-      failed(kBackupIncomplete, "Restoring " + step.file);
+      failed(step, kBackupIncomplete, "Restoring " + step.file);
       continue;
     }
     if (keep_backups) {
@@ -338,7 +398,8 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool 
           read_whole_file(fs, step.backup, backup_bytes) == kOk && file_bytes == backup_bytes) {
         continue;
       }
-    } else {
+    }
+    if (show_steps) {
       show_heading(console, "Restoring ", step.file);
       console.write_line();
     }
@@ -347,7 +408,7 @@ int Run::perform(const std::vector<RestoreStep>& steps, std::string* what, bool 
     if (rc == kOk && fs.exists(step.file) == kOk) {
       if (!keep_backups) fs.delete_file(step.backup);
     } else {
-      failed(rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
+      failed(step, rc != kOk ? rc : kGeneralFailure, "Restoring " + step.file);
     }
   }
   return first;
@@ -374,12 +435,15 @@ int Run::save_run_file(std::string& what) {
 
 namespace {
 
-// The lines of a run file; none when it is not there.
-std::vector<std::string> run_file_lines(FileSystem& fs, const std::string& name) {
+// The lines of a run file; none when it is not there. A read that fails
+// leaves its status in `status` when given.
+std::vector<std::string> run_file_lines(FileSystem& fs, const std::string& name,
+                                        int* status = nullptr) {
   std::vector<std::string> lines;
   if (fs.exists(name) != kOk) return lines;
   LineReader reader(fs, name);
   for (std::string line; reader.next(line);) lines.push_back(line);
+  if (status != nullptr) *status = reader.result();
   reader.close();
   return lines;
 }
@@ -420,10 +484,13 @@ void Run::recover_unfinished_run(const NamedFiles& named) {
   // A run file that was being rewritten when its run was killed: the run
   // file itself is the one that counts.
   if (fs.exists(temporary) == kOk) fs.delete_file(temporary);
-  if (fs.exists(name) != kOk) return;
+  if (!file_exists(name)) return;
+  int read_status = kOk;
+  std::vector<std::string> lines = run_file_lines(fs, name, &read_status);
+  check(read_status, "Reading ", name);
   std::vector<RestoreStep> steps;
   std::vector<std::string> ignored;
-  for (RestoreStep& step : parse_run_file(run_file_lines(fs, name))) {
+  for (RestoreStep& step : parse_run_file(lines)) {
     bool agrees = false;
     switch (step.kind) {
       case RestoreStep::Kind::kDelete:
@@ -474,7 +541,8 @@ void Run::finish_run_file() {
 }
 
 int Run::delete_if_exists(const std::string& name) {
-  if (name.empty() || fs.exists(name) != kOk) return kOk;
+  if (name.empty()) return kOk;
+  if (int rc = fs.exists(name); rc != kOk) return is_absent(rc) ? kOk : rc;
   return fs.delete_file(name);
 }
 

@@ -29,15 +29,19 @@ namespace kobrix {
 class ArchivePrefetch;
 class WorkIndex;
 
-// Thrown to end the run early once its stop has been handled (messages shown,
-// files restored); the program's entry catches it and exits with the code.
+class Run;
+
+// Thrown by the run alone (Run::abort(), fatal(), stop()) to end it early;
+// the program's entry catches it and hands it to Run::complete_stop(),
+// which puts the files back and gives the exit code.
 class RunStop : public std::exception {
  public:
-  explicit RunStop(int exit_code) : exit_code_(exit_code) {}
   int exit_code() const { return exit_code_; }
   const char* what() const noexcept override { return "run stopped"; }
 
  private:
+  friend class Run;
+  explicit RunStop(int exit_code) : exit_code_(exit_code) {}
   int exit_code_;
 };
 
@@ -251,6 +255,24 @@ class Run {
   // (the run file stays for the next run).
   [[noreturn]] void stop_nothing_found();
 
+  // Which files a foreseen stop (stop()) puts back.
+  enum class PutBack {
+    kListing,     // the FMS file in hand and the listing; the index stays as rebuilt
+    kEverything,  // every file the run took over
+  };
+  // A stop the run foresees, once its message has been shown and logged
+  // (the line-length stop of the analysis): the working files are deleted
+  // and the files of `what` put back from their backups, which stay; then
+  // the closing log lines and RunStop(exit_code). The put-back is done by
+  // complete_stop() as for abort() and fatal(), and checked the same way.
+  // Only the run throws RunStop: the phases call abort(), fatal(), stop()
+  // or stop_nothing_found().
+  [[noreturn]] void stop(int exit_code, PutBack what);
+
+  // Whether the file `name` is there (FileSystem::exists()); a search that
+  // fails (is_absent() does not tell the answer) stops the run with fatal().
+  bool file_exists(const std::string& name);
+
   // A list of the settings is full: "!" on screen and `message` logged with
   // prefix "!" at every log level ("Too Many FileSpecs!"). The message itself
   // is shown once, by show_list_full_messages().
@@ -261,20 +283,31 @@ class Run {
   void show_list_full_messages();
 
   // Called by the run's entry when a RunStop arrives: performs the restore
-  // and the closing lines that abort() and fatal() left pending (nothing for
-  // any other stop) and returns the stop's exit code. Never throws.
+  // and the closing lines that abort(), fatal(), stop() or
+  // stop_nothing_found() left pending and returns the stop's exit code.
+  // Every put-back is checked: one that fails is reported as a host failure
+  // ("Restoring ... failed (...)!", exit code 1) and the run file is kept,
+  // holding what is left to put back, for the next run. Never throws.
   int complete_stop(const RunStop& stop);
 
  private:
-  enum class PendingStop { kNone, kAbort, kFatal, kNothingFound };
+  enum class PendingStop { kNone, kAbort, kFatal, kNothingFound, kForeseen };
   // Performs `steps`; returns 0 when every one worked, else the first
-  // failure's result code, with `what` naming it. With `keep_backups` the
-  // backups put back stay.
+  // failure's result code, with `what` naming it. The steps that failed go
+  // to `left` when given. With `keep_backups` the backups put back stay, and
+  // a file that equals its backup is left as it is.
   int perform(const std::vector<RestoreStep>& steps, std::string* what = nullptr,
-              bool keep_backups = false);
+              std::vector<RestoreStep>* left = nullptr, bool keep_backups = false,
+              bool show_steps = true);
+  // The restore of a stop: performs `steps`; when one fails, reports it (as
+  // fatal() does, without throwing) and saves what is left in the run file.
+  // Returns whether everything was put back.
+  bool put_back(const std::vector<RestoreStep>& steps, bool keep_backups, bool show_steps = true);
+  std::vector<RestoreStep> listing_restore_plan() const;
   // Shows and logs a host failure as fatal() does, without the stop.
   void report_failure(std::string_view what, int result_code);
   void report_failure_text(std::string_view what, std::string_view reason);
+  void show_failure(const std::string& message);
   void change_taken_over(const std::string& file, const std::optional<std::string>& backup);
   int save_run_file(std::string& what);
   int delete_if_exists(const std::string& name);
@@ -284,6 +317,7 @@ class Run {
     int64_t backup_size = -1;
   };
   PendingStop pending_stop_ = PendingStop::kNone;
+  PutBack pending_put_back_ = PutBack::kEverything;
   // Guards the run file, what it lists and its writes: scratch directories
   // are noted from helper threads.
   std::mutex run_file_mutex_;

@@ -132,16 +132,81 @@ TEST_F(AbortTest, EscPutsTheBackupsBackAndEndsWith255) {
                                       "", " \u2261KOBRIX Aborted!\u2261"}));
 }
 
+// A put-back that fails makes the stop a host failure: the message names
+// it, the exit code is 1 and its backup stays.
 TEST_F(AbortTest, BackupStaysWhenItsCopyFails) {
   platform.fs.fail_writes_to("C:\\BBS\\LIDX.DEF", kAccessDenied);
   run.configure().LOGLEVEL = 2;
   platform.keyboard.keys = {kKeyEsc};
-  EXPECT_EQ(poll_until_stopped(), 255);
+  EXPECT_EQ(poll_until_stopped(), 1);
+  EXPECT_EQ(platform.terminal.errors,
+            "Restoring C:\\BBS\\LIDX.DEF failed (access denied)! The run file keeps it for the "
+            "next run\n");
   EXPECT_TRUE(platform.fs.has_file("C:\\BBS\\LIDX.BAK"));
   EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\FIDX.BAK"));
   EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\FIDXT.BAK"));
   std::string log = platform.fs.contents("C:\\BBS\\RUN.LOG");
   EXPECT_NE(log.find("+ 06-15 22:14:03 Restoring C:\\BBS\\LIDX.DEF\r\n"), std::string::npos);
+}
+
+// The line-length stop: the working files go, the FMS file and the listing
+// are put back and their backups stay, the index stays as rebuilt, the
+// closing lines are logged.
+TEST_F(AbortTest, ListingStopPutsBackTheListingAndKeepsTheBackups) {
+  int code = -1;
+  try {
+    run.stop(1, kobrix::Run::PutBack::kListing);
+  } catch (const RunStop& stop) {
+    code = run.complete_stop(stop);
+  }
+  EXPECT_EQ(code, 1);
+  FakeFileSystem& fs = platform.fs;
+  EXPECT_EQ(fs.contents("C:\\BBS\\FIDX.DEF"), "new");
+  EXPECT_EQ(fs.contents("C:\\BBS\\TWO.DIR"), "old two");
+  EXPECT_EQ(fs.contents("C:\\BBS\\ALL.DIR"), "old listing");
+  for (const char* name : {"FIDX.BAK", "TWO.BAK", "ALL.BAK"}) {
+    EXPECT_TRUE(fs.has_file(std::string("C:\\BBS\\") + name)) << name;
+  }
+  for (const char* name : {"FIDX.WRK", "TWO.SRT", "TWO.EXT", "TWO.WRK"}) {
+    EXPECT_FALSE(fs.has_file(std::string("C:\\BBS\\") + name)) << name;
+  }
+  std::vector<std::string> log = crlf_lines(fs.contents("C:\\BBS\\RUN.LOG"));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "+ 06-15 22:14:03 End KOBRIX version 3.0");
+  EXPECT_EQ(platform.terminal.errors, "");
+}
+
+// A put-back that fails during a stop that would end with 0 (an empty scan
+// on a full disk): exit code 1, the message on the error stream, and the
+// run file names what is left, so that the next run puts it back.
+TEST_F(AbortTest, PutBackThatFailsStaysInTheRunFile) {
+  run.config_name = "C:\\BBS\\KOBRIX.CFG";
+  run.note_backed_up("C:\\BBS\\TWO.DIR", "C:\\BBS\\TWO.BAK");
+  ASSERT_TRUE(platform.fs.has_file("C:\\BBS\\KOBRIX.RUN"));
+  platform.fs.fail_writes_to("C:\\BBS\\TWO.DIR", kDiskFull);
+  int code = -1;
+  try {
+    run.stop(0, kobrix::Run::PutBack::kEverything);
+  } catch (const RunStop& stop) {
+    code = run.complete_stop(stop);
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(platform.terminal.errors,
+            "Restoring C:\\BBS\\TWO.DIR failed (disk full)! The run file keeps it for the next "
+            "run\n");
+  const std::string backup_size = std::to_string(platform.fs.contents("C:\\BBS\\TWO.BAK").size());
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\KOBRIX.RUN"),
+            "KOBRIX RUN\r\nR\tC:\\BBS\\TWO.DIR\tC:\\BBS\\TWO.BAK\t" + backup_size + "\r\n");
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\FIDX.DEF"), "old FIDX");
+
+  platform.fs.fail_writes_to("C:\\BBS\\TWO.DIR", kOk);  // room again
+  kobrix::Run next(platform.platform());
+  next.config_name = run.config_name;
+  kobrix::Run::NamedFiles named;
+  named.backed_up.insert({"C:\\BBS\\TWO.DIR", "C:\\BBS\\TWO.BAK"});
+  next.recover_unfinished_run(named);
+  EXPECT_EQ(platform.fs.contents("C:\\BBS\\TWO.DIR"), "old two");
+  EXPECT_FALSE(platform.fs.has_file("C:\\BBS\\KOBRIX.RUN"));
 }
 
 // A run that has taken over no file yet puts nothing back, whatever
@@ -207,6 +272,19 @@ TEST(RunTest, StopPutsBackOnlyWhatTheRunTookOver) {
   EXPECT_EQ(fs.contents("C:\\BBS\\FIDXT.DEF"), "old");
   EXPECT_EQ(fs.contents("C:\\BBS\\LIDX.DEF"), "untouched");
   EXPECT_EQ(platform.terminal.errors, "Writing C:\\BBS\\FIDX.DEF failed (disk full)!\n");
+}
+
+// A copy that could not write all it read ran out of room: the message says
+// so as the manual does.
+TEST(RunTest, ShortCopyIsReportedAsDiskFull) {
+  TestPlatform platform;
+  kobrix::Run run(platform.platform());
+  try {
+    run.fatal("Backing up C:\\BBS\\FIDX.DEF", kCopyShortWrite);
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(run.complete_stop(stop), 1);
+  }
+  EXPECT_EQ(platform.terminal.errors, "Backing up C:\\BBS\\FIDX.DEF failed (disk full)!\n");
 }
 
 // A sort that fails stops the run: what follows relies on the order.

@@ -47,6 +47,17 @@ struct Settings {
   std::vector<std::string> DIRECTORYEXCLUDE;
   std::vector<std::string> NEVERDELETE;
   std::vector<FileSpec> FILESPEC;
+  // The directory of each FILESPEC line as written ("C:\FILES\"), whether it
+  // exists or not, and whether the line has "/S": the areas whose emptying
+  // the empty-area guard looks for.
+  struct FileSpecArea {
+    std::string directory;
+    bool tree = false;
+  };
+  std::vector<FileSpecArea> filespec_areas;
+  // Directories (ending in "\") the sysop confirmed as emptied on the command
+  // line (--allow-empty): the guard lets them, and every one below, go empty.
+  std::vector<std::string> allow_empty;
   bool offline_flag = false;  // some FILESPEC line had words after its spec
   std::string bulletin_name;  // BULLETINFILE, first word
   std::string bulletin_days;  // BULLETINFILE, second word

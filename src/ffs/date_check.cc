@@ -42,12 +42,13 @@ const FileSpec* offline_entry(const Settings& settings, const std::string& direc
 std::vector<std::string> read_backup_directories(Run& run) {
   std::vector<std::string> directories;
   RecordFile file;
-  if (file.open(run.fs, run.ffs.location_backup, OpenMode::kRead, kLocationRecordLength) != kOk) {
-    return directories;
-  }
+  int rc = file.open(run.fs, run.ffs.location_backup, OpenMode::kRead, kLocationRecordLength);
+  if (rc == kFileNotFound || rc == kPathNotFound) return directories;
+  run.check(rc, "Reading ", run.ffs.location_backup);
   const uint32_t count = file.count();
   std::string record;
-  for (uint32_t n = 1; n <= count && file.read(n, record); ++n) {
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (!file.read(n, record)) run.check(read_failure(file), "Reading ", run.ffs.location_backup);
     directories.push_back(trim(record.substr(0, kDirectoryWidth)));
   }
   file.close();
@@ -101,7 +102,7 @@ class DateCheck {
     std::string record;
     for (uint32_t i = 1; i <= count; ++i) {
       run_.poll();
-      if (!names.read(i, record)) break;
+      if (!names.read(i, record)) run_.check(read_failure(names), "Reading ", run_.ffs.name_backup);
       show_record(record, i);
       judge(record);
     }
@@ -233,14 +234,14 @@ std::string move_old_file(Run& run, std::string_view source_path, std::string_vi
 
 void date_check_phase(Run& run) {
   const Settings& settings = run.settings;
-  if (!settings.MAKERFM || !settings.offline_flag || run.fs.exists(run.ffs.name_backup) != kOk) {
+  if (!settings.MAKERFM || !settings.offline_flag || !run.file_exists(run.ffs.name_backup)) {
     return;
   }
   RecordFile names;
-  const uint32_t count = names.open(run.fs, run.ffs.name_backup, OpenMode::kRead,
-                                    record_layout(settings).name_length) == kOk
-                             ? names.count()
-                             : 0;
+  run.check(
+      names.open(run.fs, run.ffs.name_backup, OpenMode::kRead, record_layout(settings).name_length),
+      "Reading ", run.ffs.name_backup);
+  const uint32_t count = names.count();
   DateCheck check(run);
   check.show_title();
   check.check_records(names, count);

@@ -23,6 +23,7 @@ constexpr std::string_view kProcessingFileDir = "Processing FileDir ";
 constexpr std::string_view kFilesFound = "Files Found";
 constexpr std::string_view kNoFiles = "No Files to Process!";
 constexpr std::string_view kTooManyDirectories = "Too Many Directories!";
+constexpr std::string_view kPathTooLong = "Path Too Long for the Index: ";
 constexpr size_t kShownEntryWidth = 28;
 constexpr std::string_view kBlankSize = "         ";
 constexpr std::string_view kBlankDate = "        ";
@@ -62,7 +63,9 @@ class Scanner {
   void show_counter();
   void end_entry();
   // The location of `directory`, writing its record when it is new; nothing
-  // when the table is full.
+  // when the table is full; 0 when the directory is longer than a location
+  // record holds: its files go to the work file without a location, so that
+  // their listing entries stay, and the name file leaves them out.
   std::optional<uint32_t> locate(const std::string& directory);
   void record(std::string_view name, uint32_t location, std::string_view size,
               std::string_view date, char cdrom_flag);
@@ -94,6 +97,7 @@ class Scanner {
   int64_t total_ = 0;
   std::string list_directory_;
   bool too_many_directories_shown_ = false;
+  std::unordered_set<std::string> too_long_shown_;
   std::unique_ptr<SearchAhead> ahead_;
 };
 
@@ -134,6 +138,18 @@ void Scanner::end_entry() {
 }
 
 std::optional<uint32_t> Scanner::locate(const std::string& directory) {
+  if (directory.size() > kDirectoryWidth) {
+    // Cut to the field, the path would name another directory (its parent,
+    // deep enough): the files would be indexed, aged and looked for there.
+    if (too_long_shown_.insert(directory).second) {
+      run_.log_always("!", std::string(kPathTooLong) + directory);
+      console_.set_colour(kWhite);
+      console_.blank_lines(1);
+      console_.write_line("!" + std::string(kPathTooLong) + directory.substr(0, 48));
+      console_.set_colour(kYellow);
+    }
+    return 0;
+  }
   LocationTable::Result result = locations_.lookup(directory);
   if (!result.ok) {
     if (!too_many_directories_shown_) {
@@ -189,6 +205,10 @@ void Scanner::scan_file_spec(size_t index) {
   std::optional<uint32_t> location;
   int status = ahead_ ? ahead_->take(index, search, [this] { run_.poll(); })
                       : run_.fs.find_first(entry.spec, kAttrNormal, search);
+  // A directory that is there but cannot be listed (no permission, an I/O
+  // error) is not an empty one: its files would drop out of the index and
+  // their entries out of the listings.
+  if (status != kOk && !is_absent(status)) run_.fatal("Listing " + directory, status);
   bool found = status == kOk;
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);
@@ -248,6 +268,9 @@ void Scanner::read_file_list(const std::string& list_name) {
     }
     show_counter();
   }
+  // A list that cannot be read to its end would drop the files after the
+  // failure from the index and their entries from the listings.
+  run_.check(reader.result(), "Reading " + list_name);
   reader.close();
   end_entry();
 }

@@ -22,6 +22,36 @@ constexpr std::string_view kTotalDuplicates = " Total Duplicates";
 constexpr int kDuplicateWordColumn = 56;
 constexpr size_t kClearWidth = 18;
 
+// The byte size of `name`; 0 when it cannot be found.
+uint64_t size_of(Run& run, const std::string& name) {
+  Search search;
+  return run.fs.find_first(name, kAttrNormal, search) == kOk ? search.current().size : 0;
+}
+
+// The sorted backup of the name file must hold what it held before the sort,
+// in name order, as the work file must: the re-indexing takes every file's
+// first-indexed day from it, and a sorter that failed (a full disk) would
+// reset the days of the files it lost. Stops the run otherwise.
+void check_sorted_name_backup(Run& run, uint64_t size_before) {
+  const std::string& backup = run.ffs.name_backup;
+  const std::string failed = std::string(kSorting) + backup;
+  const size_t length = record_layout(run.settings).name_length;
+  RecordFile file;
+  run.check(file.open(run.fs, backup, OpenMode::kRead, length), "Reading " + backup);
+  if (file.byte_size() != size_before) run.fatal(failed, kGeneralFailure);
+  const uint32_t count = file.count();
+  std::string_view record;
+  std::string previous;
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (n % 256 == 1) run.poll();
+    if (!file.view(n, record)) run.check(read_failure(file), "Reading ", backup);
+    std::string_view name = record.substr(0, std::min(record.size(), kNameWidth));
+    if (name < previous) run.fatal(failed, kGeneralFailure);
+    previous.assign(name);
+  }
+  file.close();
+}
+
 void sort_files(Run& run) {
   const Settings& settings = run.settings;
   Console& console = run.console;
@@ -32,11 +62,13 @@ void sort_files(Run& run) {
   console.set_colour(kLightGrey, kBlack);
   console.blank_lines(1);
 
-  if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) {
+  if (settings.MAKERFM && run.file_exists(run.ffs.name_backup)) {
+    uint64_t size_before = size_of(run, run.ffs.name_backup);
     run.run_sorter(run.ffs.name_backup, settings.ALPHASORT);
+    check_sorted_name_backup(run, size_before);
     console.blank_lines(2);
   }
-  if (run.fs.exists(run.ffs.work_file) == kOk) {
+  if (run.file_exists(run.ffs.work_file)) {
     run.run_sorter(run.ffs.work_file, settings.ALPHASORT);
     console.blank_lines(1);
   }
@@ -146,11 +178,17 @@ void Builder::build() {
   std::string record, previous_name;
   for (uint32_t i = 1; i <= run_.name_record_count; ++i) {
     run_.poll();
-    if (!work.read(i, record) || record.size() != layout_.work_length()) {
+    if (!work.read(i, record) && work.read_status() != kOk) {
+      run_.fatal("Reading " + run_.ffs.work_file, work.read_status());
+    }
+    if (record.size() != layout_.work_length()) {
       run_.fatal(sort_failed, kGeneralFailure);
     }
     std::string name = record.substr(0, kNameWidth);
     if (name < previous_name) run_.fatal(sort_failed, kGeneralFailure);
+    // A file without a location (its directory is longer than the location
+    // field) stays out of the index; its work record keeps its listing entry.
+    if (location_of(record) == 0) continue;
     const std::string& directory = locations_.directory(location_of(record));
     if (name != previous_name) {
       take(record);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "ffs/ffs_records.h"
 #include "testing/index_test_fixture.h"
 
 namespace kobrix {
@@ -123,6 +126,54 @@ TEST(SortBuildPhase, AnUnsortedWorkFileStopsTheRun) {
   }
   Lines log = board.log_messages();
   EXPECT_EQ(log.back(), "! Sorting C:\\BBS\\FIDX.WRK failed (general failure)!");
+}
+
+// A sorter that leaves the name file's backup short (a full disk) or out of
+// order stops the run as it does for the work file: the re-indexing would
+// reset the first-indexed day of every file it lost.
+TEST(SortBuildPhase, ASortedNameBackupIsCheckedAsTheWorkFileIs) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> sort;  // what the sorter leaves
+    bool stops;
+  } cases[] = {
+      {"sorted", [](const std::string& bytes) { return bytes; }, false},
+      {"one record short",
+       [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 21); }, true},
+      {"out of order",
+       [](const std::string& bytes) { return bytes.substr(21, 21) + bytes.substr(0, 21); }, true},
+  };
+  for (const Case& c : cases) {
+    IndexBoard board;
+    Settings& settings = board.run().configure();
+    settings.MAKERFM = true;
+    settings.SORTER = "EXTSORT";  // an external program: the action below
+    RecordLayout layout = record_layout(settings);
+    board.fs.add_file("C:\\BBS\\FIDX.DEF",
+                      make_name_record(layout, "A.ZIP", 1, DateTime{1994, 1, 1}, 'F') +
+                          make_name_record(layout, "B.ZIP", 1, DateTime{1994, 1, 1}, 'F'));
+    board.fs.add_file("C:\\F\\B.ZIP", "b");
+    board.add_spec("C:\\F\\*.*");
+    board.runner.action = [&](const CommandLine& command, const CommandOptions&) {
+      if (command.arguments.empty() || command.arguments[0] != "C:\\BBS\\FIDX.BAK") return;
+      board.fs.add_file("C:\\BBS\\FIDX.BAK", c.sort(board.fs.contents("C:\\BBS\\FIDX.BAK")));
+    };
+    int code = 0;
+    try {
+      board.run_index();
+    } catch (const RunStop& stop) {
+      code = board.run().complete_stop(stop);
+    }
+    EXPECT_EQ(code, c.stops ? 1 : 0) << c.what;
+    if (c.stops) {
+      // A backup the sorter cut short is not put back either (its size is
+      // not the one recorded); the run file keeps it.
+      EXPECT_EQ(
+          board.terminal.errors.rfind("Sorting C:\\BBS\\FIDX.BAK failed (general failure)!\n", 0),
+          0u)
+          << c.what << ": " << board.terminal.errors;
+    }
+  }
 }
 
 // A list that writes the directory in lower case gives a location of its

@@ -8,7 +8,7 @@ namespace kobrix {
 namespace {
 
 bool exists(Run& run, const std::string& name) {
-  return !name.empty() && run.fs.exists(name) == kOk;
+  return run.file_exists(name);
 }
 
 // Copies an index file to its backup. A backup that cannot be made ends the
@@ -38,12 +38,14 @@ void load_locations(Run& run) {
   run.locations.clear();
   if (!exists(run, run.settings.LOCATIONFILE)) return;
   RecordFile file;
-  if (file.open(run.fs, run.settings.LOCATIONFILE, OpenMode::kRead, kLocationRecordLength) != kOk) {
-    return;
-  }
+  // The numbers must stay those of the file: one that cannot be read whole
+  // stops the run before anything is written.
+  run.check(file.open(run.fs, run.settings.LOCATIONFILE, OpenMode::kRead, kLocationRecordLength),
+            "Reading ", run.settings.LOCATIONFILE);
   uint32_t count = file.count();
   std::string record;
-  for (uint32_t n = 1; n <= count && file.read(n, record); ++n) {
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (!file.read(n, record)) run.check(read_failure(file), "Reading ", run.settings.LOCATIONFILE);
     run.locations.push_back(location_directory(record));
   }
   file.close();
@@ -96,7 +98,10 @@ void open_index_files(Run& run) {
   uint32_t kept = static_cast<uint32_t>(run.locations.size());
   if (kept > 0) {
     std::string last;
-    if (locations.read(kept, last) && last.size() != kLocationRecordLength) {
+    if (!locations.read(kept, last)) {
+      run.check(read_failure(locations), "Reading ", settings.LOCATIONFILE);
+    }
+    if (last.size() != kLocationRecordLength) {
       run.check(locations.write(kept, make_location_record(run.locations.back())),
                 "Writing " + settings.LOCATIONFILE);
     }

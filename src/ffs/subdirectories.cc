@@ -76,7 +76,11 @@ void Expansion::expand(const std::string& spec, std::optional<size_t> ahead) {
   Search search;
   int status = ahead ? ahead_->take(*ahead, search, [this] { run_.poll(); })
                      : run_.fs.find_first_for_walk(spec, search);
-  if (status != kOk) return;
+  if (status != kOk) {
+    // A subdirectory that cannot be listed is not an empty one.
+    if (!is_absent(status)) run_.fatal("Listing " + split_path_copy(spec, true).directory, status);
+    return;
+  }
   Console& console = run_.console;
   blank_to_column_78(console);
   console.set_column(10);

@@ -29,11 +29,14 @@ void make_tab_file(Run& run) {
   // Record by record: the name file's lines, also where a date-added byte
   // happens to be a line end.
   RecordFile names;
-  if (names.open(run.fs, settings.NAMEFILE, OpenMode::kRead, record_layout(settings).name_length) ==
-      kOk) {
+  int rc =
+      names.open(run.fs, settings.NAMEFILE, OpenMode::kRead, record_layout(settings).name_length);
+  if (rc == kOk) {
     uint32_t count = names.count();
     std::string record;
-    while (lines < count && names.read(lines + 1, record)) {
+    while (lines < count) {
+      if (!names.read(lines + 1, record))
+        run.check(read_failure(names), "Reading ", settings.NAMEFILE);
       run.poll();
       ++lines;
       console.set_column(counter_column);
@@ -41,6 +44,10 @@ void make_tab_file(Run& run) {
       if (!record.empty()) note_tab_line(slots, record[0], lines);
     }
     names.close();
+  } else if (rc != kFileNotFound) {
+    // A name file that is there but cannot be read would give a tab file
+    // that hides every file.
+    run.fatal("Reading " + settings.NAMEFILE, rc);
   }
   fill_tab_slots(slots);
 
@@ -77,8 +84,9 @@ void reindex_names(Run& run) {
   // backup instead of a rescan of its rest for every new name.
   BackupIndex index;
   std::string record;
-  for (uint32_t n = 1; n <= backup_count && backup.read(n, record); ++n) {
+  for (uint32_t n = 1; n <= backup_count; ++n) {
     run.poll();
+    if (!backup.read(n, record)) run.check(read_failure(backup), "Reading ", run.ffs.name_backup);
     index.add(n, record);
   }
   backup.close();
@@ -89,7 +97,8 @@ void reindex_names(Run& run) {
   for (uint32_t i = 1; i <= name_count; ++i) {
     run.poll();
     show_counter(console, i);
-    if (!names.read(i, record) || record.size() < kDateAddedOffset + kDateAddedWidth) continue;
+    if (!names.read(i, record)) run.check(read_failure(names), "Reading ", settings.NAMEFILE);
+    if (record.size() < kDateAddedOffset + kDateAddedWidth) continue;
     BackupIndex::Match match = index.find(record, search_start);
     if (match.number == 0) continue;
     record.replace(kDateAddedOffset, kDateAddedWidth, match.date_added.data(), kDateAddedWidth);
@@ -109,7 +118,7 @@ void tab_phase(Run& run) {
   const Settings& settings = run.settings;
   if (settings.TABFILE.empty()) return;
   make_tab_file(run);
-  if (settings.MAKERFM && run.fs.exists(run.ffs.name_backup) == kOk) reindex_names(run);
+  if (settings.MAKERFM && run.file_exists(run.ffs.name_backup)) reindex_names(run);
 }
 
 }  // namespace kobrix

@@ -348,8 +348,10 @@ void Analysis::open_files() {
              "Writing " + names.srt);
   run_.check(ext_.open(run_.fs, names.ext, OpenMode::kCreate, ext_record_length(length_)),
              "Writing " + names.ext);
-  // A work file that cannot be read lists no file: no entry is found.
-  work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length());
+  // The work file lists the files found: without it no entry would be.
+  run_.check(
+      work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length()),
+      "Reading " + run_.ffs.work_file);
 }
 
 void Analysis::close_files() {
@@ -533,23 +535,8 @@ void Analysis::stop_on_line_length(uint32_t line_number) {
   srt_.close();
   ext_.close();
   work_.close();
-
   // The FMS file and the listing go back to what they were; the backups stay.
-  FileSystem& fs = run_.fs;
-  const FmsNames& names = run_.fms;
-  auto put_back = [&](const std::string& file, const std::string& backup) {
-    if (!file.empty() && !backup.empty() && fs.exists(backup) == kOk) fs.copy_file(backup, file);
-  };
-  put_back(run_.current_fms, names.backup);
-  put_back(settings_.FMSALPHA, names.alpha_backup);
-  for (const std::string& working : {names.srt, names.ext, names.wrk, run_.ffs.work_file}) {
-    if (!working.empty() && fs.exists(working) == kOk) fs.delete_file(working);
-  }
-
-  run_.log_always("+", kEndLine);
-  run_.log_always("", "");
-  console_.set_colour(kLightGrey, kBlack);
-  throw RunStop(1);
+  run_.stop(1, Run::PutBack::kListing);
 }
 
 }  // namespace

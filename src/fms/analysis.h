@@ -11,9 +11,9 @@
 // belong to no main line are dropped, as are lines beyond the 199 an entry can hold. The entry of
 // the file's first line is never analysed.
 //
-// A line whose length is not L stops the run: the FMS file and the
-// alphabetical listing are put back from their backups (which stay), the
-// working files are deleted, the stop is logged, and RunStop(1) is thrown.
+// A line whose length is not L stops the run (Run::stop()): the stop is
+// logged, the working files are deleted and the FMS file and the
+// alphabetical listing put back from their backups (which stay), exit code 1.
 //
 // Each entry is planned from its main line (EntryPlanner). Its archive is
 // then listed and the description file extracted in one of two ways, with

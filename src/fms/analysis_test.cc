@@ -128,7 +128,8 @@ struct Board {
     file.has_old = true;
     file.line_length = 82;
     file.description_width = 46;
-    file.ext_records = 7;  // left from an earlier FMS file
+    file.ext_records = 7;                  // left from an earlier FMS file
+    p.fs.add_file(run.ffs.work_file, "");  // no file found, unless on_disk() says otherwise
   }
 
   void backup(const Lines& lines) {
@@ -292,17 +293,26 @@ TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
   b.backup(lines);
   b.p.fs.add_file(b.run.ffs.work_file, "");
   b.run.configure().LOGLEVEL = 0;
+  // What the backup step notes before the analysis; the FMS file is gone.
+  b.run.note_backed_up(kFms, b.run.fms.backup);
+  b.run.note_backed_up("C:\\BBS\\ALPHA.DIR", b.run.fms.alpha_backup);
+  b.p.fs.delete_file(kFms);
+  int code = -1;
   try {
     b.analyse();
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.exit_code(), 1);
+    code = b.run.complete_stop(stop);
   }
+  EXPECT_EQ(code, 1);
   const std::string message = "Line #4 not 82 characters long!  Aborting...";
   EXPECT_EQ(b.log(), (Lines{"! " + message, "+ End KOBRIX version 3.0", ""}));
+  // The message, then the files put back.
   Lines screen = b.run.console.history();
-  EXPECT_EQ(screen.back(), message);
-  EXPECT_EQ(screen[screen.size() - 2], "");
+  ASSERT_GE(screen.size(), 4u);
+  EXPECT_EQ(screen[screen.size() - 4], "");
+  EXPECT_EQ(screen[screen.size() - 3], message);
+  EXPECT_EQ(screen.back(), "Restoring C:\\BBS\\ALPHA.DIR");
   EXPECT_EQ(b.p.terminal.errors, kFms + (": " + message) + "\n");  // cron may drop the screen
   // The FMS file and the listing are back; the backups stay; no working file.
   EXPECT_EQ(b.p.fs.contents(kFms), b.p.fs.contents(b.run.fms.backup));
@@ -310,6 +320,29 @@ TEST_P(AnalysisTest, ALineOfTheWrongLengthStopsTheRunAndPutsTheFileBack) {
   EXPECT_TRUE(b.p.fs.has_file(b.run.fms.alpha_backup));
   for (const std::string& f : {b.run.fms.srt, b.run.fms.ext, b.run.ffs.work_file})
     EXPECT_FALSE(b.p.fs.has_file(f)) << f;
+}
+
+// A read of the backup that fails (a bad sector after the first block) is a
+// host failure, reported once, on the error stream too, and not a line of the
+// wrong length: the line it cut short is never analysed.
+TEST_P(AnalysisTest, AReadErrorIsAHostFailureNotALineLengthStop) {
+  Board b(GetParam());
+  Lines lines;
+  for (int k = 0; k < 1000; ++k) lines.push_back(main_line("F" + std::to_string(k) + ".ZIP", "F"));
+  b.backup(lines);
+  b.p.fs.fail_reads_of(b.run.fms.backup, kGeneralFailure, 65536);
+  b.run.configure().LOGLEVEL = 0;
+  int code = -1;
+  try {
+    b.analyse();
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    code = b.run.complete_stop(stop);
+  }
+  EXPECT_EQ(code, 1);
+  const std::string message = "Reading " + b.run.fms.backup + " failed (general failure)!";
+  EXPECT_EQ(b.log(), (Lines{"! " + message, "+ End KOBRIX version 3.0", ""}));
+  EXPECT_EQ(b.p.terminal.errors, message + "\n");
 }
 
 TEST_P(AnalysisTest, GifDimensions) {

@@ -83,6 +83,10 @@ std::optional<std::string> entry_path(const WorkIndex& index,
   uint32_t location = location_of(record);
   std::string_view directory;
   if (location >= 1 && location <= locations.size()) directory = trimmed(locations[location - 1]);
+  // A file without a location (one whose directory the index cannot hold,
+  // a missing file's placeholder) has no path: its bare name would name a
+  // file in the current directory.
+  if (directory.empty()) return std::nullopt;
   std::string_view name = record.substr(0, std::min(kNameWidth, record.size()));
   std::string path;
   path.reserve(directory.size() + name.size());

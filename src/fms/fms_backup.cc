@@ -14,10 +14,13 @@ namespace {
 
 constexpr std::string_view kBackingUp = "Backing Up ";
 
-// The size of a file; -1 when it cannot be opened.
-int64_t file_size(FileSystem& fs, std::string_view name) {
+// The size of `name`; -1 when it is not there. One that cannot be opened
+// stops the run: taken for absent, a backup would read as a new file.
+int64_t file_size(Run& run, const std::string& name) {
   std::unique_ptr<File> f;
-  if (fs.open(name, OpenMode::kRead, f) != kOk) return -1;
+  int rc = run.fs.open(name, OpenMode::kRead, f);
+  if (is_absent(rc)) return -1;
+  run.check(rc, "Reading ", name);
   auto size = static_cast<int64_t>(f->size());
   f->close();
   return size;
@@ -35,7 +38,7 @@ void show_backing_up(Run& run, const std::string& name) {
 // (a stop deletes it again).
 // Returns whether no file of the name is left.
 bool copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
-  if (run.fs.exists(name) != kOk) {
+  if (!run.file_exists(name)) {
     run.note_created(name);
     return true;
   }
@@ -46,7 +49,7 @@ bool copy_and_delete(Run& run, const std::string& name, const std::string& backu
   for (int attempt = 1; attempt <= 5; ++attempt) {
     rc = run.fs.copy_file(name, backup);
     if (rc != kOk) break;
-    int64_t copied = file_size(run.fs, backup), now = file_size(run.fs, name);
+    int64_t copied = file_size(run, backup), now = file_size(run, name);
     if (copied == now) break;
     rc = kCopyShortWrite;
     if (copied > now) break;
@@ -87,10 +90,13 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   }
 
   file.line_length = new_line_length(s);
-  if (file_size(run.fs, names.backup) > 2) {
+  if (file_size(run, names.backup) > 2) {
     LineReader reader(run.fs, names.backup);
     std::string first;
-    if (reader.ok() && reader.next(first)) {
+    bool read = reader.next(first);
+    // A backup that cannot be read is no new file: its entries would be lost.
+    run.check(reader.result(), "Reading " + names.backup);
+    if (read) {
       file.has_old = true;
       file.line_length = static_cast<int>(first.size());
       apply_header_check(first, run.fms_format);

@@ -84,9 +84,11 @@ class NameTable {
   bool sorted_ = true;
 };
 
-// Reads the first `width` characters of every record of an open record file.
-// Polls the keyboard before every 256 records.
-NameTable read_names(Run& run, RecordFile& file, size_t width = kEntryNameWidth);
+// Reads the first `width` characters of every record of the open record
+// file `name`. Polls the keyboard before every 256 records. A record that
+// cannot be read stops the run (Run::fatal()).
+NameTable read_names(Run& run, RecordFile& file, std::string_view name,
+                     size_t width = kEntryNameWidth);
 
 enum class NameSearch {
   kVerification,  // name file; compared with the whole line; linear phase

@@ -83,11 +83,14 @@ void Merge::open_files() {
   run_.check(merged_.open(run_.fs, names.wrk, OpenMode::kCreate, widths_.line_length() + 12),
              "Writing " + names.wrk);
   if (file_.has_old && !names.srt.empty()) {
-    // A .SRT copy that the analysis did not leave reads as empty.
+    // A .SRT copy that the analysis did not leave reads as empty; one that
+    // is there but cannot be opened stops the run.
     has_srt_ = true;
-    if (srt_.open(run_.fs, names.srt, OpenMode::kRead, srt_record_length(file_.line_length)) ==
-        kOk) {
-      srt_names_ = read_names(run_, srt_, kNameField);
+    int rc = srt_.open(run_.fs, names.srt, OpenMode::kRead, srt_record_length(file_.line_length));
+    if (rc == kOk) {
+      srt_names_ = read_names(run_, srt_, run_.fms.srt, kNameField);
+    } else if (rc != kFileNotFound) {
+      run_.fatal("Reading " + names.srt, rc);
     }
   }
 }
@@ -101,7 +104,11 @@ Entry Merge::entry_from(std::string_view work) {
     directory = trim(run_.locations[location - 1]);
 
   std::string size = trim(columns(work, layout_.size_offset() + 1, kSizeWidth));
-  if (!s_.FMSMISSING.empty() && directory.empty()) size = s_.FMSMISSING.substr(0, kSizeField);
+  // A missing file's placeholder has neither directory nor size; a file
+  // without a location (a directory too long for the index) has its size.
+  if (!s_.FMSMISSING.empty() && directory.empty() && size.empty()) {
+    size = s_.FMSMISSING.substr(0, kSizeField);
+  }
   e.size = size_field(size);
 
   std::string work_date = columns(work, layout_.date_offset() + 1, kDateWidth);
@@ -120,12 +127,12 @@ Entry Merge::entry_from(std::string_view work) {
 std::vector<std::string> Merge::extended_lines(const Entry& entry) {
   std::vector<std::string> lines;
   if (!ext_.is_open()) {
-    if (ext_.open(run_.fs, run_.fms.ext, OpenMode::kRead, ext_record_length(file_.line_length)) !=
-        kOk) {
-      return lines;
-    }
+    int rc =
+        ext_.open(run_.fs, run_.fms.ext, OpenMode::kRead, ext_record_length(file_.line_length));
+    if (rc == kFileNotFound) return lines;
+    run_.check(rc, "Reading ", run_.fms.ext);
   }
-  if (!ext_names_) ext_names_ = read_names(run_, ext_, kNameField);
+  if (!ext_names_) ext_names_ = read_names(run_, ext_, run_.fms.ext, kNameField);
   run_.poll();
   uint32_t head = ext_names_->first_from(entry.name, entry.pointer);
   if (head == 0) return lines;
@@ -136,12 +143,13 @@ std::vector<std::string> Merge::extended_lines(const Entry& entry) {
     lines.push_back(
         record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
   }
+  run_.check(ext_.read_status(), "Reading ", run_.fms.ext);
   return lines;
 }
 
 void Merge::match(Entry& entry, uint32_t r) {
   std::string_view record;
-  srt_.view(r, record);
+  if (!srt_.view(r, record)) run_.check(read_failure(srt_), "Reading ", run_.fms.srt);
   SrtFields old = read_srt_record(record, file_.line_length);
   size_t extra_column = kDescriptionColumn + widths_.description;
   entry.description = columns(old.line, kDescriptionColumn, widths_.description);

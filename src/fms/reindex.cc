@@ -30,7 +30,7 @@ void reindex_directories_phase(Run& run) {
   run.check(work_file.open(run.fs, run.ffs.work_file, OpenMode::kReadWrite, layout.work_length()),
             "Writing " + run.ffs.work_file);
   uint32_t work_count = work_file.count();
-  NameTable names = read_names(run, work_file);
+  NameTable names = read_names(run, work_file, run.ffs.work_file);
   auto poll = [&run] { run.poll(); };
 
   // The number each record gets (its FMS file's place; 0: unchanged). The
@@ -41,7 +41,7 @@ void reindex_directories_phase(Run& run) {
   for (size_t i = 1; i <= s.FMSFILE.size(); ++i) {
     if (s.FMSFILE[i - 1].empty()) continue;
     LineReader lines(run.fs, s.FMSFILE[i - 1]);
-    if (!lines.ok()) continue;
+    if (lines.result() == kFileNotFound) continue;
     for (;;) {
       run.poll();
       if (!lines.next(line)) break;
@@ -51,6 +51,7 @@ void reindex_directories_phase(Run& run) {
       uint32_t r = name_search(names, line, NameSearch::kReindexing, run.tab_record, poll);
       if (r != 0 && r <= work_count) numbers[r] = i;
     }
+    run.check(lines.result(), "Reading " + s.FMSFILE[i - 1]);
   }
   // Records between changed ones are written back as they are, so that the
   // writes go out in large blocks.
@@ -60,8 +61,9 @@ void reindex_directories_phase(Run& run) {
   while (last > first && numbers[last] == 0) --last;
   std::string record;
   for (uint32_t r = first; r <= last; ++r) {
+    if (!work_file.read(r, record)) run.check(read_failure(work_file), "Reading ", run.ffs.work_file);
     // A short last record is left as it is.
-    if (!work_file.read(r, record) || record.size() < layout.work_length()) continue;
+    if (record.size() < layout.work_length()) continue;
     if (numbers[r] != 0) {
       record.replace(layout.fms_number_offset(), kFmsNumberWidth,
                      zero_padded(numbers[r], kFmsNumberWidth));

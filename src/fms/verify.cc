@@ -3,6 +3,7 @@
 // which is then sorted again.
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/screens.h"
 #include "ffs/ffs_records.h"
@@ -41,7 +42,7 @@ void verify_phase(Run& run) {
   const Settings& s = run.settings;
   if (s.FMSFILE.empty() || s.FMSFILE[0].empty()) return;
   const std::string& fms = s.FMSFILE[0];
-  if (run.fs.exists(fms) != kOk || s.FMSMISSING.empty() || run.tab_record.size() < 72) return;
+  if (s.FMSMISSING.empty() || run.tab_record.size() < 72 || !run.file_exists(fms)) return;
 
   RecordLayout layout = record_layout(s);
   RecordFile name_file, work_file;
@@ -54,7 +55,8 @@ void verify_phase(Run& run) {
   run.check(lines.result(), "Reading " + fms);
   {
     std::unique_ptr<File> f;
-    if (run.fs.open(fms, OpenMode::kRead, f) != kOk || f->size() <= 2) return;
+    run.check(run.fs.open(fms, OpenMode::kRead, f), "Reading " + fms);
+    if (f->size() <= 2) return;
   }
 
   Console& con = run.console;
@@ -64,8 +66,19 @@ void verify_phase(Run& run) {
   con.set_colour(kYellow);
   int name_column = con.column() + 1;
 
-  NameTable names = read_names(run, name_file);
+  NameTable names = read_names(run, name_file, s.NAMEFILE);
   uint32_t work_count = work_file.count();
+  // Files found in a directory too long for the index are in the work file
+  // without a location and not in the name file: they are there all the same.
+  std::unordered_set<std::string> unindexed;
+  for (uint32_t r = 1; r <= work_count; ++r) {
+    std::string_view record;
+    if (!work_file.view(r, record))
+      run.check(read_failure(work_file), "Reading ", run.ffs.work_file);
+    if (location_of(record) == 0) {
+      unindexed.insert(trim(record.substr(0, std::min(record.size(), kEntryNameWidth))));
+    }
+  }
   uint32_t verified = 0;
   uint32_t missing = 0;
   auto poll = [&run] { run.poll(); };
@@ -77,7 +90,8 @@ void verify_phase(Run& run) {
     std::string name = fit(line.substr(0, std::min(line.size(), kEntryNameWidth)), kEntryNameWidth);
     con.set_column(name_column);
     con.write(name);
-    if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0) {
+    if (name_search(names, line, NameSearch::kVerification, run.tab_record, poll) != 0 ||
+        (!unindexed.empty() && unindexed.contains(trim(name)))) {
       ++verified;
       show_counter(con, verified);
       con.write(std::string(7, ' '));
@@ -93,6 +107,9 @@ void verify_phase(Run& run) {
                 run.ffs.work_file);
     }
   }
+  // A listing that cannot be read to its end would leave its last entries
+  // unverified, and so dropped from it.
+  run.check(lines.result(), "Reading " + fms);
   lines.close();
   name_file.close();
   run.check(work_file.close(), "Writing " + run.ffs.work_file);

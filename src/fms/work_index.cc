@@ -86,8 +86,11 @@ std::shared_ptr<const WorkIndex> WorkIndex::of(Run& run, RecordFile& file, size_
   if (run.fs.find_first(run.ffs.work_file, kAttrNormal, search) == kOk) identity = search.current();
   std::string bytes(file.byte_size(), '\0');
   size_t got = 0;
-  file.read_bytes(0, bytes.data(), bytes.size(), &got);  // a failure ends what was read
-  bytes.resize(got);
+  // Every file found must be in the index: a work file read short would
+  // lose the entries of the files after the failure.
+  int rc = file.read_bytes(0, bytes.data(), bytes.size(), &got);
+  if (rc == kOk && got != bytes.size()) rc = kGeneralFailure;
+  run.check(rc, "Reading ", run.ffs.work_file);
   auto index = std::make_shared<WorkIndex>(std::move(bytes), file.record_length(), number_offset);
   index->version_ = run.work_file_version;
   index->identity_ = identity;

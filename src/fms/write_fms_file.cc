@@ -75,6 +75,7 @@ std::vector<std::string> Writer::extended_lines(uint32_t head) {
     lines.push_back(
         record.substr(0, std::min(record.size(), static_cast<size_t>(file_.line_length))));
   }
+  run_.check(ext_.read_status(), "Reading ", run_.fms.ext);
   return lines;
 }
 
@@ -86,13 +87,13 @@ void Writer::extending(uint32_t count) {
   con.blank_lines(1);
   int name_column = start_names("Extending ");
 
-  ext_names_ = read_names(run_, ext_, kNameField);
+  ext_names_ = read_names(run_, ext_, run_.fms.ext, kNameField);
   bool top = !run_.fms_format.empty();
   int limit = run_.settings.MAXEXTENDEDLINES;
   uint32_t extended = 0;
   for (uint32_t r = 1; r <= count; ++r) {
     run_.poll();
-    merged_.read(r, record_);
+    if (!merged_.read(r, record_)) run_.check(read_failure(merged_), "Reading ", run_.fms.wrk);
     SrtFields entry = read_srt_record(record_, from_.line_length());
     std::string name = columns(entry.line, 1, kNameField);
     con.set_column(name_column);
@@ -133,7 +134,7 @@ void Writer::plain(uint32_t count) {
   int name_column = start_names("Adding ");
   for (uint32_t r = 1; r <= count; ++r) {
     run_.poll();
-    merged_.read(r, record_);
+    if (!merged_.read(r, record_)) run_.check(read_failure(merged_), "Reading ", run_.fms.wrk);
     SrtFields entry = read_srt_record(record_, from_.line_length());
     con.set_column(name_column);
     con.write(columns(entry.line, 1, kNameField));
@@ -163,10 +164,13 @@ void Writer::run() {
 
   if (!file_.header.empty()) write(file_.header, LineKind::kHeader);
 
-  bool extend =
-      file_.has_old &&
-      ext_.open(run_.fs, names.ext, OpenMode::kRead, ext_record_length(file_.line_length)) == kOk &&
-      ext_.count() > 0;
+  bool extend = false;
+  if (file_.has_old) {
+    // No .EXT file: no extended lines; one that cannot be opened stops the run.
+    int rc = ext_.open(run_.fs, names.ext, OpenMode::kRead, ext_record_length(file_.line_length));
+    if (rc != kFileNotFound) run_.check(rc, "Reading ", names.ext);
+    extend = rc == kOk && ext_.count() > 0;
+  }
   if (extend) {
     extending(count);
   } else {

@@ -19,7 +19,7 @@ std::string result_text(int code) {
     case kLockViolation:
       return "locked";
     case kCopyShortWrite:
-      return "short write";
+      return "disk full";  // a copy that could not write all it read
     case kCopyNoSource:
       return "no source";
     case kCopyNoDestination:

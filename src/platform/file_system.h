@@ -57,6 +57,12 @@ struct Search {
   const DirEntry& current() const { return entries[position]; }
 };
 
+// Whether a search or an open result says that the file (or its directory)
+// is not there, as opposed to a failure of the host.
+inline bool is_absent(int result) {
+  return result == kFileNotFound || result == kPathNotFound || result == kNoMoreFiles;
+}
+
 // How a file is opened.
 enum class OpenMode {
   kRead,       // existing file, read only
@@ -109,7 +115,9 @@ class FileSystem {
   // Find next: 0 with the next entry current, 18 at the end.
   static int find_next(Search& search);
 
-  // Existence test of a normal file: find first with attribute 0.
+  // Existence test of a normal file: find first with attribute 0. Any
+  // result but 0 and those of is_absent() is a search that failed, which
+  // tells nothing about the file.
   int exists(std::string_view name);
 
   virtual int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) = 0;

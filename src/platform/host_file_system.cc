@@ -106,15 +106,20 @@ class DirectoryReader {
   bool open(const Roots& roots, const std::string& dir) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = open_at(roots, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    error_ = 0;
     position_ = length_ = 0;
     return fd_ >= 0;
   }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // The next entry; nullptr at the end or when reading fails.
+  // The errno of a listing that failed part-way; 0 when none did.
+  int error() const { return error_; }
+  // The next entry; nullptr at the end or when reading fails (error()
+  // tells which).
   const dirent64* next() {
     if (position_ >= length_) {
       ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+      if (n < 0) error_ = errno;
       if (n <= 0) return nullptr;
       length_ = static_cast<size_t>(n);
       position_ = 0;
@@ -126,6 +131,7 @@ class DirectoryReader {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   size_t position_ = 0;
   size_t length_ = 0;
   alignas(dirent64) char buffer_[32768];
@@ -638,6 +644,11 @@ int HostFileSystem::search(std::string_view spec, uint8_t attr, bool file_detail
   }
   if (!d.is_open() && !d.open(root_fds_, dir)) return dos_code(errno, false);
   search.entries = list_matching(d, pattern, attr, file_details, *sharer_);
+  // A listing cut short by an I/O error is no complete one.
+  if (d.error() != 0) {
+    search = Search{};
+    return dos_code(d.error(), false);
+  }
   return search.entries.empty() ? kNoMoreFiles : kOk;
 }
 

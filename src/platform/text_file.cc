@@ -61,7 +61,8 @@ bool LineReader::next(std::string& line) {
   line.clear();
   bool any = false;
   for (;;) {
-    if (pos_ >= buffer_.size() && !fill()) return any;
+    // A line cut short by a failed read is not returned.
+    if (pos_ >= buffer_.size() && !fill()) return any && result_ == kOk;
     size_t end = find_line_end(buffer_, pos_);
     if (end == std::string_view::npos) {
       line.append(buffer_.substr(pos_));
@@ -100,6 +101,7 @@ int RecordFile::open(FileSystem& fs, std::string_view name, OpenMode mode, size_
   read_length_ = 0;
   read_offset_ = 0;
   length_ = record_length;
+  read_status_ = kOk;
   int rc = fs.open(name, mode, file_);
   if (rc != kOk) {
     file_.reset();
@@ -134,7 +136,10 @@ bool RecordFile::view(uint32_t n, std::string_view& record) {
   bool cached = offset >= read_offset_ && end <= read_offset_ + read_length_;
   if (!cached) {
     // The disk must hold what was written before it is read ahead.
-    if (flush() != kOk) return false;
+    if (int rc = flush(); rc != kOk) {
+      if (read_status_ == kOk) read_status_ = rc;
+      return false;
+    }
     if (read_cache_ == nullptr) {
       read_capacity_ = std::max(kBlock, length_);
       read_cache_ = std::make_unique_for_overwrite<char[]>(read_capacity_);
@@ -146,6 +151,16 @@ bool RecordFile::view(uint32_t n, std::string_view& record) {
     int rc = file_->read_at(offset, read_cache_.get(), want, &got);
     read_length_ = rc == kOk ? got : 0;
     read_offset_ = offset;
+    if (rc != kOk) {
+      if (read_status_ == kOk) read_status_ = rc;
+      return false;
+    }
+    // A record the file's length says is there but that cannot be read
+    // (the file shrank under the run) is a failed read too, not an end.
+    if (got == 0) {
+      if (read_status_ == kOk) read_status_ = kGeneralFailure;
+      return false;
+    }
   }
   size_t from = static_cast<size_t>(offset - read_offset_);
   if (from >= read_length_) return false;

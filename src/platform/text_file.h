@@ -17,8 +17,13 @@ class LineReader {
   // Opens `name`; ok() tells whether that worked, result() gives the code.
   LineReader(FileSystem& fs, std::string_view name);
   bool ok() const { return file_ != nullptr; }
+  // The open's result, or that of a read that failed: once a read has
+  // failed it stays so, and next() returns false from then on. A caller
+  // that reads to the end checks it: false from next() alone does not tell
+  // the end of the text from a failed read.
   int result() const { return result_; }
-  // Next line into `line`; false at the end of the text.
+  // Next line into `line`; false at the end of the text or when a read
+  // failed (result() tells which).
   bool next(std::string& line);
   void close();
 
@@ -52,11 +57,16 @@ class RecordFile {
   // trailing partial record counting as one.
   uint32_t count();
   // Reads record n into `record` (a short last record is returned short);
-  // false when n lies beyond the end.
+  // false when n lies beyond the end, or when the read failed.
   bool read(uint32_t n, std::string& record);
   // The same without a copy: `record` points into the read buffer and stays
   // valid until the next call on this file.
   bool view(uint32_t n, std::string_view& record);
+  // 0, or the result of the first read (or flush before a read) that failed
+  // since the file was opened: it stays, also after close(), until the
+  // file is opened again. Callers that read check it, since read() and view() return false
+  // for a failed read as for a record beyond the end.
+  int read_status() const { return read_status_; }
   // Writes `record` (exactly record_length bytes) as record n.
   int write(uint32_t n, std::string_view record);
   // Reads up to n bytes at byte `offset`, what was written through this
@@ -79,6 +89,14 @@ class RecordFile {
   size_t read_capacity_ = 0;
   size_t read_length_ = 0;
   uint64_t read_offset_ = 0;
+  int read_status_ = 0;
 };
+
+// What to report for a record that lies within a file's length but could
+// not be read: the read's result, or a general failure when the file has
+// shrunk under the run.
+inline int read_failure(const RecordFile& file) {
+  return file.read_status() != kOk ? file.read_status() : kGeneralFailure;
+}
 
 }  // namespace kobrix

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host_file_system.h"
+#include "testing/fake_file_system.h"
+#include "testing/faulty_file_system.h"
 #include "testing/temp_directory.h"
 
 namespace kobrix {
@@ -64,6 +66,44 @@ TEST_F(TextFileTest, MissingFileReportsItsCode) {
   EXPECT_EQ(reader.result(), kFileNotFound);
   std::string line;
   EXPECT_FALSE(reader.next(line));
+}
+
+// A read that fails is no end of the file: the line it cut short is not
+// returned, and the failure stays for the caller to see; the same for a
+// record file, whose failed read is kept until the file is opened again.
+TEST(TextFileFaultTest, FailedReadsAreKeptAndTellFromTheEnd) {
+  FakeFileSystem target;
+  const std::string first(65536 - 3, 'a');
+  target.add_file("C:\\T.TXT", first + "\r\nbbbbbbbb\r\n");
+  FaultyFileSystem fs(target);
+  fs.fail_nth(3, kGeneralFailure, false, FaultyFileSystem::Kind::kReads);  // the second block
+  LineReader reader(fs, "C:\\T.TXT");                                      // 1: open
+  std::string line;
+  ASSERT_TRUE(reader.next(line));  // 2: the first block, which ends in the second line
+  EXPECT_EQ(line, first);
+  EXPECT_FALSE(reader.next(line));  // 3 fails: the "b" read so far is no line
+  EXPECT_EQ(reader.result(), kGeneralFailure);
+  EXPECT_FALSE(reader.next(line));
+  EXPECT_EQ(reader.result(), kGeneralFailure);
+
+  target.add_file("C:\\R.DAT", "AAAABBBBCCCC");
+  RecordFile records;
+  ASSERT_EQ(records.open(fs, "C:\\R.DAT", OpenMode::kRead, 4), kOk);
+  fs.fail_nth(1, kAccessDenied, false, FaultyFileSystem::Kind::kReads);
+  std::string record;
+  EXPECT_FALSE(records.read(1, record));
+  EXPECT_EQ(records.read_status(), kAccessDenied);
+  EXPECT_TRUE(records.read(2, record));  // the next read works; the failure stays
+  EXPECT_EQ(record, "BBBB");
+  EXPECT_FALSE(records.read(4, record));  // beyond the end
+  EXPECT_EQ(records.read_status(), kAccessDenied);
+  EXPECT_EQ(read_failure(records), kAccessDenied);
+  records.close();
+  EXPECT_EQ(records.read_status(), kAccessDenied);
+  ASSERT_EQ(records.open(fs, "C:\\R.DAT", OpenMode::kRead, 4), kOk);
+  EXPECT_EQ(records.read_status(), kOk);
+  EXPECT_FALSE(records.read(4, record));
+  EXPECT_EQ(records.read_status(), kOk);  // the end is no failure
 }
 
 TEST_F(TextFileTest, RecordCountCountsATrailingPartialRecord) {

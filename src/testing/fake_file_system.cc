@@ -34,6 +34,10 @@ class FakeFileSystem::OpenFile : public File {
     *got = 0;
     if (closed_) return kAccessDenied;
     if (mode_ == OpenMode::kAppend) return kAccessDenied;
+    if (auto it = fs_.read_faults_.find(key_);
+        it != fs_.read_faults_.end() && offset + n > it->second.second) {
+      return it->second.first;
+    }
     if (offset >= data_->bytes.size()) return kOk;
     *got = std::min(n, data_->bytes.size() - static_cast<size_t>(offset));
     std::memcpy(buffer, data_->bytes.data() + offset, *got);
@@ -309,6 +313,12 @@ void FakeFileSystem::fail_opens_of(std::string_view dos_path, int code) {
   std::lock_guard guard(mutex_);
   Location location;
   if (locate(dos_path, location) == kOk) open_faults_[key_of(location)] = code;
+}
+
+void FakeFileSystem::fail_reads_of(std::string_view dos_path, int code, uint64_t from) {
+  std::lock_guard guard(mutex_);
+  Location location;
+  if (locate(dos_path, location) == kOk) read_faults_[key_of(location)] = {code, from};
 }
 
 void FakeFileSystem::fail_nth_write(int n, int code, bool persistent) {

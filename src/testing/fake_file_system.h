@@ -52,6 +52,9 @@ class FakeFileSystem : public FileSystem {
   void fail_writes_to(std::string_view dos_path, int code);
   // Opening the file in any mode fails with `code`.
   void fail_opens_of(std::string_view dos_path, int code);
+  // Reads of the file at or after byte `from` fail with `code` (a bad
+  // sector).
+  void fail_reads_of(std::string_view dos_path, int code, uint64_t from = 0);
   // The n-th write operation from now (1-based) fails with `code`; with
   // `persistent` every later one fails too. n <= 0 switches it off.
   void fail_nth_write(int n, int code, bool persistent = false);
@@ -110,6 +113,7 @@ class FakeFileSystem : public FileSystem {
   DateTime now_;
   std::map<std::string, int> write_faults_;
   std::map<std::string, int> open_faults_;
+  std::map<std::string, std::pair<int, uint64_t>> read_faults_;  // code, from byte
   // Held by the locks taken, which may outlive the file system.
   std::shared_ptr<Locks> locks_;
   int fail_at_ = 0;

@@ -11,6 +11,8 @@ class FaultyFile : public File {
       : fs_(fs), file_(std::move(file)), name_(std::move(name)) {}
 
   int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    if (int rc = fs_.count("read " + name_, FaultyFileSystem::Kind::kReads); rc != kOk) return rc;
     return file_->read_at(offset, buffer, n, got);
   }
 
@@ -25,29 +27,35 @@ class FaultyFile : public File {
     if (closed_) return kOk;
     closed_ = true;
     int rc = file_->close();
-    int injected = fs_.count("close " + name_);
+    // Closing a file opened for reading flushes nothing.
+    int injected = read_only_ ? kOk : fs_.count("close " + name_);
     return rc != kOk ? rc : injected;
   }
+
+  void set_read_only() { read_only_ = true; }
 
  private:
   FaultyFileSystem& fs_;
   std::unique_ptr<File> file_;
   std::string name_;
   bool closed_ = false;
+  bool read_only_ = false;
 };
 
 }  // namespace
 
-void FaultyFileSystem::fail_nth(int n, int code, bool persistent) {
+void FaultyFileSystem::fail_nth(int n, int code, bool persistent, Kind kind) {
   std::lock_guard guard(mutex_);
+  kind_ = kind;
+  operations_ = counted_[static_cast<int>(kind)];
   fail_at_ = n > 0 ? operations_ + n : 0;
   code_ = code;
   persistent_ = persistent;
 }
 
-int FaultyFileSystem::operations() const {
+int FaultyFileSystem::operations(Kind kind) const {
   std::lock_guard guard(mutex_);
-  return operations_;
+  return counted_[static_cast<int>(kind)];
 }
 
 int FaultyFileSystem::failures() const {
@@ -60,8 +68,10 @@ std::string FaultyFileSystem::first_failure() const {
   return first_failure_;
 }
 
-int FaultyFileSystem::count(const std::string& what) {
+int FaultyFileSystem::count(const std::string& what, Kind kind) {
   std::lock_guard guard(mutex_);
+  ++counted_[static_cast<int>(kind)];
+  if (kind != kind_) return kOk;
   ++operations_;
   bool fails = fail_at_ > 0 && (operations_ == fail_at_ || (persistent_ && operations_ > fail_at_));
   if (!fails) return kOk;
@@ -69,13 +79,32 @@ int FaultyFileSystem::count(const std::string& what) {
   return code_;
 }
 
+int FaultyFileSystem::find_first(std::string_view spec, uint8_t attr, Search& search) {
+  search = Search{};
+  if (int rc = count("search " + std::string(spec), Kind::kReads); rc != kOk) return rc;
+  return base().find_first(spec, attr, search);
+}
+
+int FaultyFileSystem::find_first_for_walk(std::string_view spec, Search& search) {
+  search = Search{};
+  if (int rc = count("search " + std::string(spec), Kind::kReads); rc != kOk) return rc;
+  return base().find_first_for_walk(spec, search);
+}
+
 int FaultyFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
   file.reset();
-  if (mode == OpenMode::kRead) return base().open(name, mode, file);
-  if (int rc = count("open " + std::string(name)); rc != kOk) return rc;
+  const bool reading = mode == OpenMode::kRead;
+  if (int rc = count("open " + std::string(name), reading ? Kind::kReads : Kind::kWrites);
+      rc != kOk) {
+    return rc;
+  }
   std::unique_ptr<File> inner;
   int rc = base().open(name, mode, inner);
-  if (rc == kOk) file = std::make_unique<FaultyFile>(*this, std::move(inner), std::string(name));
+  if (rc == kOk) {
+    auto wrapped = std::make_unique<FaultyFile>(*this, std::move(inner), std::string(name));
+    if (reading) wrapped->set_read_only();
+    file = std::move(wrapped);
+  }
   return rc;
 }
 

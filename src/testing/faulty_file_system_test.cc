@@ -88,7 +88,36 @@ TEST(FaultyFileSystemTest, WritesAndClosesCountAndFailuresPersist) {
   fs.fail_nth(0, 0);
   ASSERT_EQ(fs.open("C:\\LOG.TXT", OpenMode::kRead, file), kOk);
   EXPECT_EQ(file->close(), kOk);
-  EXPECT_EQ(fs.operations(), 5);  // reading is not counted
+  EXPECT_EQ(fs.operations(), 5);  // reading is not counted as a write
+}
+
+// Opens for reading, reads and searches count as reads, apart from the
+// writes; the chosen one fails and reads nothing.
+TEST(FaultyFileSystemTest, ReadsAndSearchesCountApart) {
+  FakeFileSystem target;
+  target.add_file("C:\\A.TXT", "abc");
+  FaultyFileSystem fs(target);
+  fs.fail_nth(3, kGeneralFailure, false, FaultyFileSystem::Kind::kReads);
+  Search search;
+  EXPECT_EQ(fs.find_first("C:\\*.*", kAttrNormal, search), kOk);  // 1
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs.open("C:\\A.TXT", OpenMode::kRead, file), kOk);  // 2
+  char buffer[3];
+  size_t got = 99;
+  EXPECT_EQ(file->read_at(0, buffer, 3, &got), kGeneralFailure);  // 3
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file->read_at(0, buffer, 3, &got), kOk);  // 4: transient
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(file->close(), kOk);
+  EXPECT_EQ(fs.operations(FaultyFileSystem::Kind::kReads), 4);
+  EXPECT_EQ(fs.operations(), 0);
+  EXPECT_EQ(fs.first_failure(), "read C:\\A.TXT");
+
+  fs.fail_nth(1, kAccessDenied, true, FaultyFileSystem::Kind::kReads);
+  EXPECT_EQ(fs.find_first("C:\\*.*", kAttrNormal, search), kAccessDenied);
+  EXPECT_EQ(fs.exists("C:\\A.TXT"), kAccessDenied);
+  EXPECT_EQ(fs.open("C:\\A.TXT", OpenMode::kRead, file), kAccessDenied);
+  EXPECT_EQ(fs.delete_file("C:\\A.TXT"), kOk);  // writes go on
 }
 
 // A file system that records which of its calls were made.

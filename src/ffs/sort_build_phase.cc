@@ -125,7 +125,8 @@ void Builder::totals() {
 
 void Builder::build() {
   const std::string& name_file = settings_.NAMEFILE;
-  run_.fs.delete_file(name_file);
+  // Written over the old name file, not after deleting it, so that the new
+  // one keeps its host name and attributes.
   run_.check(names_.open(run_.fs, name_file, OpenMode::kCreate, layout_.name_length),
              "Opening " + name_file);
   RecordFile work;

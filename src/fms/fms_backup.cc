@@ -30,10 +30,12 @@ void show_backing_up(Run& run, const std::string& name) {
   run.console.write_line();
 }
 
-// Copies `name` to `backup` and deletes it once the copy is complete. A file
+// Copies `name` to `backup`. The file itself stays until the run writes its
+// replacement over it, so that the replacement keeps what the board knows of
+// the file: its host name, owner, group and mode, and a symlink to it. A file
 // that does not exist leaves an existing backup as it is; the run creates it
 // (a stop deletes it again).
-void copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
+void back_up_listing(Run& run, const std::string& name, const std::string& backup) {
   if (run.fs.exists(name) != kOk) {
     run.note_created(name);
     return;
@@ -43,7 +45,6 @@ void copy_and_delete(Run& run, const std::string& name, const std::string& backu
   if (rc == kOk && file_size(run.fs, backup) != file_size(run.fs, name)) rc = kCopyShortWrite;
   run.check(rc, std::string(kBackingUp) + name);
   run.note_backed_up(name, backup);
-  run.fs.delete_file(name);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   run.fms.wrk = names.wrk;
 
   show_backing_up(run, file.name);
-  copy_and_delete(run, file.name, names.backup);
+  back_up_listing(run, file.name, names.backup);
   run.fms.backup = names.backup;
 
   if (!s.FMSALPHA.empty()) {
@@ -71,7 +72,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
     // in one directory) is not backed up: its copy would replace the backup
     // that the FMS file is rebuilt from. The listing is written anew anyway.
     if (!same_file(run.fs, names.alpha_backup, names.backup)) {
-      copy_and_delete(run, s.FMSALPHA, names.alpha_backup);
+      back_up_listing(run, s.FMSALPHA, names.alpha_backup);
       run.fms.alpha_backup = names.alpha_backup;
     }
   }

@@ -32,6 +32,29 @@ int read_whole_file(FileSystem& fs, std::string_view name, std::string& contents
   return rc != kOk ? rc : close_rc;
 }
 
+std::string result_text(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kAccessDenied:
+      return "access denied";
+    case kWriteProtected:
+      return "write protected";
+    case kGeneralFailure:
+      return "general failure";
+    case kDiskFull:
+      return "disk full";
+    case kFileExists:
+      return "file exists";
+    case kCopyShortWrite:
+      return "short write";
+    default:
+      return "error " + std::to_string(code);
+  }
+}
+
 int write_whole_file(FileSystem& fs, std::string_view name, std::string_view contents) {
   std::unique_ptr<File> file;
   int rc = fs.open(name, OpenMode::kCreate, file);

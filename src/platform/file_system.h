@@ -22,6 +22,7 @@ inline constexpr int kWriteProtected = 19;  // read-only file system
 inline constexpr int kGeneralFailure = 31;  // any other host error
 inline constexpr int kLockViolation = 33;   // lock_file: another holder has the lock
 inline constexpr int kDiskFull = 39;
+inline constexpr int kFileExists = 80;      // a different file holds the name
 inline constexpr int kCopyShortWrite = -1;  // copy: fewer bytes written than read
 inline constexpr int kCopyNoSource = -2;    // copy: empty source name
 inline constexpr int kCopyNoDestination = -3;
@@ -182,6 +183,9 @@ class FileSystemWrapper : public FileSystem {
  private:
   FileSystem& base_;
 };
+
+// A result code in words: "path not found", "disk full".
+std::string result_text(int code);
 
 // Reads a whole file into `contents`.
 int read_whole_file(FileSystem& fs, std::string_view name, std::string& contents);

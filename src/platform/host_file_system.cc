@@ -739,7 +739,7 @@ std::string HostFileSystem::temporary_name(const std::string& target) {
 }
 
 int HostFileSystem::open_output(const std::string& host, bool found, int access, mode_t new_mode,
-                                int& fd, Commit& commit) {
+                                bool new_beside, int& fd, Commit& commit) {
   commit = Commit{};
   commit.target = host;
   fd = -1;
@@ -748,11 +748,12 @@ int HostFileSystem::open_output(const std::string& host, bool found, int access,
     return fd >= 0 ? kOk : dos_code(errno, true);
   }
   struct stat st;
-  if (found && stat_at(root_fds_, host, st, true) == 0 && S_ISREG(st.st_mode)) {
+  const bool existing = found && stat_at(root_fds_, host, st, true) == 0 && S_ISREG(st.st_mode);
+  if (existing || (!found && new_beside)) {
     // A symlinked file is replaced where it really lies: the link stays.
     std::string target = host;
     struct stat link;
-    if (stat_at(root_fds_, host, link, false) == 0 && S_ISLNK(link.st_mode)) {
+    if (existing && stat_at(root_fds_, host, link, false) == 0 && S_ISLNK(link.st_mode)) {
       if (char* real = ::realpath(host.c_str(), nullptr)) {
         target = real;
         std::free(real);
@@ -760,13 +761,16 @@ int HostFileSystem::open_output(const std::string& host, bool found, int access,
     }
     std::string temporary = temporary_name(target);
     ::unlink(temporary.c_str());
-    fd = ::open(temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::open(temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                existing ? 0600 : new_mode);
     if (fd >= 0) {
       // The replacement keeps the file's owner (where the run may give it),
       // group and mode; the board may rely on any of them.
-      if (::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) {
+      if (existing) {
+        if (::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) {
+        }
+        ::fchmod(fd, st.st_mode & 07777);
       }
-      ::fchmod(fd, st.st_mode & 07777);
       commit.durable = true;
       commit.temporary = std::move(temporary);
       commit.target = std::move(target);
@@ -774,7 +778,9 @@ int HostFileSystem::open_output(const std::string& host, bool found, int access,
     }
     // A directory that the run may not add to, with a file that it may
     // write: the file is rewritten in place.
-    if (errno != EACCES && errno != EPERM && errno != EROFS) return dos_code(errno, true);
+    if (!existing || (errno != EACCES && errno != EPERM && errno != EROFS)) {
+      return dos_code(errno, true);
+    }
     fd = open_at(root_fds_, host, access | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return dos_code(errno, true);
     commit.durable = true;
@@ -825,7 +831,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
   }
   Commit commit;
   if (fd < 0 && mode == OpenMode::kCreate) {
-    rc = open_output(host, found, O_RDWR, 0666, fd, commit);
+    rc = open_output(host, found, O_RDWR, 0666, false, fd, commit);
     if (rc != kOk) return rc;
   } else if (fd < 0) {
     fd = mode == OpenMode::kRead ? open_for_reading(host) : open_at(root_fds_, host, flags, 0666);
@@ -893,7 +899,7 @@ int HostFileSystem::copy_into(int in, const struct stat& src, const std::string&
   Commit commit;
   int rc = kOk;
   if (beside) {
-    rc = open_output(to, found, O_WRONLY, src.st_mode & 0777, out, commit);
+    rc = open_output(to, found, O_WRONLY, src.st_mode & 0777, true, out, commit);
   } else {
     out = open_at(root_fds_, to, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0) rc = dos_code(errno, true);

@@ -86,9 +86,10 @@ class HostFileSystem : public FileSystem {
   // O_WRONLY or O_RDWR); `found` tells that it exists. An existing regular
   // file outside the scratch directories is replaced: the new contents go
   // to a temporary file beside it (beside its target for a symlink), which
-  // close() flushes and renames over it. A new file gets `new_mode`.
-  int open_output(const std::string& host, bool found, int access, mode_t new_mode, int& fd,
-                  Commit& commit);
+  // close() flushes and renames over it; so is a new file with `new_beside`
+  // (it appears whole or not at all). A new file gets `new_mode`.
+  int open_output(const std::string& host, bool found, int access, mode_t new_mode, bool new_beside,
+                  int& fd, Commit& commit);
   // Copies the open regular file `in` (`src` its status) to the host file
   // `to`: as a replacement (`beside`), else written over in place.
   int copy_into(int in, const struct stat& src, const std::string& to, bool found, bool beside);

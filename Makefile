@@ -8,6 +8,7 @@
 #                  UndefinedBehaviorSanitizer in $(SANITIZE_BUILD), the fuzz targets too
 #   make fuzz      runs each fuzz target for FUZZ_SECONDS (built in $(SANITIZE_BUILD))
 #   make tsan      the whole suite built with ThreadSanitizer (g++) in $(TSAN_BUILD)
+#   make power-loss  power cuts on a loop-mounted ext4 during and after a night (root)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE_BUILD ?= build-sanitize
@@ -15,7 +16,7 @@ TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean fuzz sanitize tsan
+.PHONY: all deps build test demo bench install clean fuzz sanitize tsan power-loss
 
 all: build
 
@@ -46,6 +47,14 @@ demo: deps
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS) --target kobrix
 	@bash examples/run-demo.sh $(BUILD)
+
+# Power cuts: a board on a loop-mounted ext4 shut down without a log flush after a night
+# and during one, then mounted again; the next night must lose nothing. Needs root and a
+# loop device (skips with a message where it cannot run); about a minute.
+power-loss: deps
+	@$(call configure,$(BUILD),,-DKOBRIX_BUILD_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS) --target kobrix make_board
+	bash tests/soak/power_loss.sh $(BUILD)
 
 # Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
 # Then the micro-benchmarks of the inner steps (bench/micro_bench.cc).

@@ -747,9 +747,19 @@ int HostFileSystem::open_output(const std::string& host, bool found, int access,
     fd = open_at(root_fds_, host, access | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode);
     return fd >= 0 ? kOk : dos_code(errno, true);
   }
+  // An existing file written over where it is, flushed when closed.
+  auto write_in_place = [&] {
+    fd = open_at(root_fds_, host, access | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return dos_code(errno, true);
+    commit.durable = true;
+    return kOk;
+  };
   struct stat st;
   const bool existing = found && stat_at(root_fds_, host, st, true) == 0 && S_ISREG(st.st_mode);
-  if (existing || (!found && new_beside)) {
+  // A file with other hard links is rewritten in place, so that each of its
+  // names reads the new contents.
+  const bool in_place = existing && st.st_nlink > 1;
+  if ((existing && !in_place) || (!found && new_beside)) {
     // A symlinked file is replaced where it really lies: the link stays.
     std::string target = host;
     struct stat link;
@@ -781,11 +791,9 @@ int HostFileSystem::open_output(const std::string& host, bool found, int access,
     if (!existing || (errno != EACCES && errno != EPERM && errno != EROFS)) {
       return dos_code(errno, true);
     }
-    fd = open_at(root_fds_, host, access | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return dos_code(errno, true);
-    commit.durable = true;
-    return kOk;
+    return write_in_place();
   }
+  if (in_place) return write_in_place();
   fd = open_at(root_fds_, host, access | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode);
   if (fd < 0) return dos_code(errno, true);
   // Devices and the like are written as they are.

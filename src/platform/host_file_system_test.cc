@@ -217,6 +217,16 @@ TEST_F(HostFileSystemTest, AFileReplacedKeepsNameModeGroupAndSymlink) {
   }
 }
 
+// A file with a second hard link is written where it is: both names read
+// the new contents.
+TEST_F(HostFileSystemTest, AHardLinkedFileIsWrittenInPlace) {
+  dir_.write("files.dir", "old");
+  ASSERT_EQ(::link((dir_ / "files.dir").c_str(), (dir_ / "other.dir").c_str()), 0);
+  ASSERT_EQ(write_whole_file(fs_, "D:\\FILES.DIR", "new"), kOk);
+  EXPECT_EQ(dir_.read("other.dir"), "new");
+  EXPECT_EQ(dir_.read("files.dir"), "new");
+}
+
 // A copy that fails leaves the file it was to replace as it was, and no
 // new file where there was none.
 TEST_F(HostFileSystemTest, AFailedCopyChangesNothing) {

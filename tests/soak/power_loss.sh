@@ -120,7 +120,13 @@ PY
 # remount [OPTIONS]: unmounts (after a cut: the journal is replayed at the
 # next mount) and mounts again, with OPTIONS or the defaults.
 remount() {
-  umount "$MNT" || { echo "power_loss: cannot unmount" >&2; exit 1; }
+  local tries=0
+  # A process of the cut night may still hold the file system for a moment.
+  until umount "$MNT" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 20 ] || { echo "power_loss: cannot unmount $MNT" >&2; exit 1; }
+    sleep 0.5
+  done
   mount -t ext4 ${1:+-o "$1"} "$DEV" "$MNT" || { echo "power_loss: cannot mount again" >&2; exit 1; }
 }
 
@@ -139,9 +145,8 @@ failures=0
 trial() {  # trial NAME SECONDS ("after": the power goes after a complete night)
   local name=$1 when=$2 board=$MNT/board
   if [ "$when" = after ]; then remount; else remount commit=1; fi
-  rm -rf "$board"
-  cp -a "$WORK/start" "$board"
-  sync
+  rm -rf "$board" && cp -a "$WORK/start" "$board" && sync ||
+    { echo "power_loss: cannot set up the board on $MNT" >&2; exit 1; }
   if [ "$when" = after ]; then
     local started
     started=$(date +%s.%N)

@@ -375,7 +375,7 @@ std::string parent_of(const std::string& host) {
 // What happens to a file written for the run when it is closed.
 struct Commit {
   bool durable = false;    // its data is flushed to the disk
-  bool new_entry = false;  // it was created: its directory is flushed too
+  bool new_entry = false;  // it was created: flushed even when left empty
   // A file replaced is written under `temporary` and renamed over `target`
   // (both host paths) once complete.
   std::string temporary;
@@ -444,8 +444,8 @@ class HostFile : public File {
   }
 
   // A durable file is on the disk when close() returns: its data flushed,
-  // a replacement renamed over the file it replaces, and the directory
-  // entry flushed. A replacement that cannot be completed is removed and
+  // a replacement renamed over the file it replaces and that directory
+  // flushed. A replacement that cannot be completed is removed and
   // leaves the file it was to replace as it was.
   int close() override {
     if (fd_ < 0) return kOk;
@@ -463,9 +463,9 @@ class HostFile : public File {
       }
       if (rc != kOk) ::unlink(commit_.temporary.c_str());
     }
-    if (rc == kOk && commit_.durable && (replacing || commit_.new_entry)) {
-      sync_directory(parent_of(commit_.target));
-    }
+    // A new file's entry reaches the disk with the next rename in its
+    // directory, or with sync_directory_of().
+    if (rc == kOk && commit_.durable && replacing) sync_directory(parent_of(commit_.target));
     return rc;
   }
 
@@ -950,9 +950,13 @@ int HostFileSystem::delete_file(std::string_view name) {
   if (!found) return kFileNotFound;
   // A directory is refused by the host (EISDIR, or EPERM elsewhere).
   HostAt at = host_at(root_fds_, host);
-  if (::unlinkat(at.fd, at.path, 0) != 0) return dos_code(errno, true);
-  if (!in_scratch(host)) sync_directory(parent_of(host));
-  return kOk;
+  return ::unlinkat(at.fd, at.path, 0) == 0 ? kOk : dos_code(errno, true);
+}
+
+void HostFileSystem::sync_directory_of(std::string_view name) {
+  std::string host;
+  bool found = false;
+  if (resolve(name, host, found) == kOk) sync_directory(parent_of(host));
 }
 
 namespace {

@@ -45,6 +45,7 @@ class HostFileSystem : public FileSystem {
   bool shared_between_threads() const override { return true; }
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
+  void sync_directory_of(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
   // flock() on the file, held through a descriptor of its own.
   int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;

@@ -9,6 +9,7 @@
 #   make fuzz      runs each fuzz target for FUZZ_SECONDS (built in $(SANITIZE_BUILD))
 #   make tsan      the whole suite built with ThreadSanitizer (g++) in $(TSAN_BUILD)
 #   make soak      the kill loop at SOAK_POINTS moments (default 400; make test runs 36)
+#   make power-loss  power cuts on a loop-mounted ext4 during and after a night (root)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE_BUILD ?= build-sanitize
@@ -16,7 +17,7 @@ TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean fuzz sanitize tsan soak
+.PHONY: all deps build test demo bench install clean fuzz sanitize tsan soak power-loss
 
 all: build
 
@@ -47,6 +48,14 @@ demo: deps
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS) --target kobrix
 	@bash examples/run-demo.sh $(BUILD)
+
+# Power cuts: a board on a loop-mounted ext4 shut down without a log flush after a night
+# and during one, then mounted again; the next night must lose nothing. Needs root and a
+# loop device (skips with a message where it cannot run); about a minute.
+power-loss: deps
+	@$(call configure,$(BUILD),,-DKOBRIX_BUILD_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS) --target kobrix make_board
+	bash tests/soak/power_loss.sh $(BUILD)
 
 # Benchmarks on synthetic boards (Release build); BENCH_LARGE=1 adds 1,000,000 files.
 # Then the micro-benchmarks of the inner steps (bench/micro_bench.cc).

@@ -172,6 +172,50 @@ class ProgramTest : public testing::Test {
   TempDirectory root_;
 };
 
+// The files a run rewrites stay the files the board knows: a listing kept in
+// lower case keeps its name, its mode and its group (a group-writable listing
+// in a setgid directory stays writable by the board), and a listing that is a
+// symlink is written through to its target. Nothing of the run's own is left.
+TEST_F(ProgramTest, RewrittenFilesKeepNameModeGroupAndSymlink) {
+  write_config(false);
+  ASSERT_EQ(run("first"), 0) << output("first");
+  const std::string bbs = board() + "/BBS";
+  root_.mkdir("shared");
+  ASSERT_EQ(::rename((bbs + "/ONE.DIR").c_str(), (bbs + "/one.dir").c_str()), 0);
+  ASSERT_EQ(::rename((bbs + "/FIDX.DEF").c_str(), (bbs + "/fidx.def").c_str()), 0);
+  ASSERT_EQ(::rename((bbs + "/ALL.DIR").c_str(), (root_ / "shared/all.dir").c_str()), 0);
+  ASSERT_EQ(::symlink((root_ / "shared/all.dir").c_str(), (bbs + "/ALL.DIR").c_str()), 0);
+  ASSERT_EQ(::chmod(bbs.c_str(), 02775), 0);
+  const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+  for (const char* file : {"one.dir", "fidx.def"}) {
+    ASSERT_EQ(::chown((bbs + "/" + file).c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod((bbs + "/" + file).c_str(), 0664), 0);
+  }
+  root_.write("board/FILES/D.ZIP", "dddd");
+  root_.write("shared/all.dir", "stale\r\n");
+
+  ASSERT_EQ(run("second"), 0) << output("second");
+  for (const char* file : {"one.dir", "fidx.def"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat((bbs + "/" + file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << file;
+    EXPECT_EQ(st.st_gid, group) << file;
+  }
+  EXPECT_NE(root_.read("board/BBS/one.dir").find("D.ZIP"), std::string::npos);
+  struct stat link;
+  ASSERT_EQ(::lstat((bbs + "/ALL.DIR").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  const std::string alpha = root_.read("shared/all.dir");
+  EXPECT_TRUE(alpha.find("A.ZIP") != std::string::npos && alpha.find("stale") == std::string::npos)
+      << alpha;
+  const Tree files = tree_of(bbs);
+  for (const char* gone : {"ONE.DIR", "FIDX.DEF"}) EXPECT_EQ(files.count(gone), 0u) << gone;
+  for (const auto& [name, contents] : files) {
+    EXPECT_EQ(name.find(".kobrix-new"), std::string::npos) << name;
+  }
+  EXPECT_EQ(tree_of(root_ / "shared").size(), 1u);
+}
+
 // SIGTERM while the run waits for its sorter, on a board that has been run
 // before: at the sort of the index (call 1) and at the sort of the FMS
 // file's .SRT copy (call 3). The run stops at its next poll, every file is

@@ -537,6 +537,9 @@ void Run::finish_run_file() {
   // A run file that cannot go is emptied: it must not put this run's files
   // back at the next start.
   if (delete_if_exists(name) != kOk) write_whole_file(fs, name, run_file_text({}));
+  // The run is over only once that is on the disk, with every new file of
+  // the run beside it.
+  fs.sync_directory_of(name);
   run_file_written_ = false;
 }
 

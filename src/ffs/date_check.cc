@@ -10,6 +10,7 @@
 #include "ffs/bulletin.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
+#include "ffs/move_file.h"
 #include "platform/dos_names.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -220,9 +221,12 @@ std::string move_old_file(Run& run, std::string_view source_path, std::string_vi
   std::string destination = std::string(directory) + parts.base;
   if (!parts.extension.empty()) destination += "." + parts.extension;
 
-  if (int rc = run.fs.copy_file(source, destination); rc != kOk) {
-    return "Unable to Move " + source + " to " + destination + " (Error" + number_to_text(rc) +
-           ", " + result_text(rc) + ")";
+  // A different file of the name at the destination is never replaced: the
+  // file stays where it is and the move is reported again every night until
+  // the sysop settles it.
+  std::string reason;
+  if (int rc = copy_for_move(run.fs, source, destination, reason); rc != kOk) {
+    return unable_to_move(source, destination, rc, reason);
   }
   if (never_delete(run, source)) return {};
   if (int rc = run.fs.delete_file(source); rc != kOk) {

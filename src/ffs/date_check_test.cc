@@ -139,6 +139,42 @@ TEST_F(DateCheckTest, NeverDeleteFileIsCopiedButKept) {
   EXPECT_EQ(fs_.contents("C:\\OLD\\KEEP.ZIP"), "data of KEEP.ZIP");
 }
 
+// A file of the name already in the offline directory is never replaced:
+// the same bytes there finish a move an earlier night began; a different
+// file leaves both where they are, reported every night until resolved.
+TEST_F(DateCheckTest, AMoveNeverReplacesADifferentFile) {
+  struct Case {
+    const char* name;
+    const char* there;  // in C:\OLD beforehand; nullptr for nothing
+    bool moved;
+  } cases[] = {
+      {"nothing there", nullptr, true},
+      {"same bytes there", "data of A.ZIP", true},
+      {"first part there", "data of", true},
+      {"empty file there", "", true},
+      {"different file there", "another A.ZIP", false},
+      {"longer file there", "data of A.ZIP and more", false},
+  };
+  const std::string unable =
+      "Unable to Move C:\\FILES\\A.ZIP to C:\\OLD\\A.ZIP (Error 80, a different file of that "
+      "name is there)";
+  for (const Case& c : cases) {
+    fs_.delete_file("C:\\OLD\\A.ZIP");
+    fs_.delete_file(kLogFile);
+    index({{"A.ZIP", 40}});
+    if (c.there != nullptr) fs_.add_file("C:\\OLD\\A.ZIP", c.there);
+    for (int night = 1; night <= 2; ++night) {
+      date_check_phase(run_);
+      EXPECT_EQ(fs_.has_file("C:\\FILES\\A.ZIP"), !c.moved) << c.name;
+      EXPECT_EQ(fs_.contents("C:\\OLD\\A.ZIP"), c.moved ? "data of A.ZIP" : c.there) << c.name;
+    }
+    EXPECT_EQ(log().find(unable) != std::string::npos, !c.moved) << c.name << log();
+    if (!c.moved) {
+      EXPECT_NE(log().find(unable), log().rfind(unable)) << c.name;
+    }
+  }
+}
+
 TEST_F(DateCheckTest, OnlyRecordsOfAnEntryWithAnOfflinePathAreJudged) {
   fs_.add_file("C:\\KEEP\\OLD.ZIP", "x");
   fs_.add_file("C:\\FILES\\FAR.ZIP", "x");

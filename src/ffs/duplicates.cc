@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ffs/move_file.h"
 #include "platform/text.h"
 
 namespace kobrix {
@@ -31,11 +32,11 @@ DuplicateMode duplicate_mode(const Settings& settings) {
   return DuplicateMode::kReport;
 }
 
-void dispose_of_copy(FileSystem& fs, const Settings& settings, DuplicateMode mode,
-                     std::string_view current, std::string_view previous) {
-  if (mode == DuplicateMode::kReport || names_one_file(fs, current, previous)) return;
+std::string dispose_of_copy(FileSystem& fs, const Settings& settings, DuplicateMode mode,
+                            std::string_view current, std::string_view previous) {
+  if (mode == DuplicateMode::kReport || names_one_file(fs, current, previous)) return {};
   std::string path = trim(current > previous ? previous : current);
-  if (fs.exists(path) != kOk) return;
+  if (fs.exists(path) != kOk) return {};
   const auto& keep = settings.NEVERDELETE;
   bool may_delete = std::find(keep.begin(), keep.end(), path) == keep.end();
 
@@ -44,12 +45,16 @@ void dispose_of_copy(FileSystem& fs, const Settings& settings, DuplicateMode mod
     std::string destination = settings.FMSDUPEPATH + parts.base;
     if (!parts.extension.empty()) destination += "." + parts.extension;
     // A copy onto the file itself would truncate it before the delete.
-    if (same_file(fs, path, destination)) return;
-    if (fs.copy_file(path, destination) != kOk) return;
+    if (same_file(fs, path, destination)) return {};
+    std::string reason;
+    if (int rc = copy_for_move(fs, path, destination, reason); rc != kOk) {
+      return unable_to_move(path, destination, rc, reason);
+    }
     if (fs.exists(destination) == kOk && may_delete) fs.delete_file(path);
   } else if (may_delete) {
     fs.delete_file(path);
   }
+  return {};
 }
 
 }  // namespace kobrix

@@ -26,9 +26,11 @@ bool names_one_file(FileSystem& fs, std::string_view current, std::string_view p
 // copy whose path sorts lower is moved to FMSDUPEPATH or deleted, unless it
 // is in NEVERDELETE (moved copies are then copied but not deleted). Two
 // paths that name one file (equal, or reaching the same host file) leave it
-// alone, as does a move onto itself.
-// Failures are silent.
-void dispose_of_copy(FileSystem& fs, const Settings& settings, DuplicateMode mode,
-                     std::string_view current, std::string_view previous);
+// alone, as does a move onto itself. A move never replaces a different
+// file of the name in FMSDUPEPATH: the copy then stays where it is, and the
+// text of the move that could not be made is returned ("Unable to Move ...");
+// empty otherwise. Other failures are silent.
+std::string dispose_of_copy(FileSystem& fs, const Settings& settings, DuplicateMode mode,
+                            std::string_view current, std::string_view previous);
 
 }  // namespace kobrix

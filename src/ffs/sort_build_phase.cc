@@ -101,6 +101,7 @@ class Builder {
   std::string previous_directory_;
   uint32_t next_record_ = 1;
   int64_t duplicates_ = 0;
+  std::vector<std::string> problems_;  // duplicate moves that could not be made
 };
 
 void Builder::take(const std::string& work_record) {
@@ -126,7 +127,11 @@ void Builder::duplicate(const std::string& name, const std::string& directory) {
   } else {
     console_.write(mode_ == DuplicateMode::kMove ? kMoving : kDeleting);
     console_.write(kDuplicate);
-    dispose_of_copy(run_.fs, settings_, mode_, current, previous);
+    std::string problem = dispose_of_copy(run_.fs, settings_, mode_, current, previous);
+    if (!problem.empty()) {
+      run_.log_always("!", problem);
+      problems_.push_back(std::move(problem));
+    }
   }
   console_.set_colour(kYellow);
   console_.set_column(column);
@@ -157,7 +162,8 @@ void Builder::totals() {
 
 void Builder::build() {
   const std::string& name_file = settings_.NAMEFILE;
-  run_.fs.delete_file(name_file);
+  // Written over the old name file, not after deleting it, so that the new
+  // one keeps its host name and attributes.
   run_.check(names_.open(run_.fs, name_file, OpenMode::kCreate, layout_.name_length),
              "Opening " + name_file);
   RecordFile work;
@@ -201,6 +207,11 @@ void Builder::build() {
   totals();
   work.close();
   run_.check(names_.close(), "Writing " + name_file);
+  if (!problems_.empty()) {
+    console_.blank_lines(1);
+    console_.set_colour(kWhite);
+    for (const std::string& problem : problems_) console_.write_line(problem);
+  }
   console_.blank_lines(1);
 }
 

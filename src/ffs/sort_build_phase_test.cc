@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ffs/ffs_records.h"
@@ -188,6 +189,31 @@ TEST(SortBuildPhase, TwoNamesOfOneFileAreNotDeleted) {
   board.run_index();
   EXPECT_EQ(board.fs.contents("C:\\A\\DUP.ZIP"), "only copy");
   EXPECT_EQ(board.lines("C:\\BBS\\FIDX.DEF"), (Lines{"DUP.ZIP        1"}));
+}
+
+// A duplicate move never replaces a different file of the name in
+// FMSDUPEPATH: both copies stay and the move is reported; a copy with the
+// same bytes there finishes the move.
+TEST(SortBuildPhase, DuplicateMoveNeverReplacesADifferentFile) {
+  for (const char* there : {"first", "other"}) {
+    IndexBoard board;
+    board.fs.add_file("C:\\A\\DUP.ZIP", "first");
+    board.fs.add_file("C:\\B\\DUP.ZIP", "second");
+    board.fs.add_file("C:\\DUPES\\DUP.ZIP", there);
+    board.add_spec("C:\\A\\*.*");
+    board.add_spec("C:\\B\\*.*");
+    board.run().configure().FMSDUPEPATH = "C:\\DUPES\\";
+    board.run_index();
+    const bool same = std::string(there) == "first";
+    EXPECT_EQ(board.fs.has_file("C:\\A\\DUP.ZIP"), !same) << there;
+    EXPECT_EQ(board.fs.contents("C:\\DUPES\\DUP.ZIP"), there);
+    EXPECT_EQ(board.fs.contents("C:\\B\\DUP.ZIP"), "second");
+    const std::string unable =
+        "! Unable to Move C:\\A\\DUP.ZIP to C:\\DUPES\\DUP.ZIP (Error 80, a different file of that "
+        "name is there)";
+    const Lines log = board.log_messages();
+    EXPECT_EQ(std::find(log.begin(), log.end(), unable) != log.end(), !same) << there;
+  }
 }
 
 TEST(SortBuildPhase, MoveOntoTheFileItselfLeavesIt) {

@@ -70,10 +70,9 @@ void start_ffs_phase(Run& run) {
   back_up(run, settings.TABFILE, run.ffs.tab_backup);
 
   if (replace_mode(settings)) {
-    for (const std::string* file :
-         {&settings.NAMEFILE, &settings.LOCATIONFILE, &settings.TABFILE}) {
-      if (!file->empty()) fs.delete_file(*file);
-    }
+    // The index files are written anew over the old ones (the name and
+    // location files when opened, the tab file by its phase), not deleted
+    // first: so they keep their host names and attributes.
     run.locations.clear();
   } else {
     load_locations(run);

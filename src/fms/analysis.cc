@@ -349,9 +349,9 @@ void Analysis::open_files() {
   run_.check(ext_.open(run_.fs, names.ext, OpenMode::kCreate, ext_record_length(length_)),
              "Writing " + names.ext);
   // The work file lists the files found: without it no entry would be.
-  run_.check(
-      work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead, record_layout(settings_).work_length()),
-      "Reading " + run_.ffs.work_file);
+  run_.check(work_.open(run_.fs, run_.ffs.work_file, OpenMode::kRead,
+                        record_layout(settings_).work_length()),
+             "Reading " + run_.ffs.work_file);
 }
 
 void Analysis::close_files() {

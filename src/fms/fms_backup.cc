@@ -33,14 +33,16 @@ void show_backing_up(Run& run, const std::string& name) {
   run.console.write_line();
 }
 
-// Copies `name` to `backup` and deletes it once the copy is complete. A file
+// Copies `name` to `backup`. The file itself stays until the run writes its
+// replacement over it, so that the replacement keeps what the board knows of
+// the file: its host name, owner, group and mode, and a symlink to it. A file
 // that does not exist leaves an existing backup as it is; the run creates it
 // (a stop deletes it again).
-// Returns whether no file of the name is left.
-bool copy_and_delete(Run& run, const std::string& name, const std::string& backup) {
+// Returns the size of the backup made, -1 when there was no file.
+int64_t back_up_listing(Run& run, const std::string& name, const std::string& backup) {
   if (!run.file_exists(name)) {
     run.note_created(name);
-    return true;
+    return -1;
   }
   run.note_backing_up(name);
   int rc = kOk;
@@ -56,7 +58,7 @@ bool copy_and_delete(Run& run, const std::string& name, const std::string& backu
   }
   run.check(rc, std::string(kBackingUp) + name);
   run.note_backed_up(name, backup);
-  return run.fs.delete_file(name) == kOk;
+  return file_size(run, backup);
 }
 
 }  // namespace
@@ -75,7 +77,8 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
   run.fms.wrk = names.wrk;
 
   show_backing_up(run, file.name);
-  file.cleared_by_backup = copy_and_delete(run, file.name, names.backup);
+  file.backup_size = back_up_listing(run, file.name, names.backup);
+  file.backed_up = true;
   run.fms.backup = names.backup;
 
   if (!s.FMSALPHA.empty()) {
@@ -84,7 +87,7 @@ void back_up_fms_file(Run& run, size_t number, FmsFile& file) {
     // in one directory) is not backed up: its copy would replace the backup
     // that the FMS file is rebuilt from. The listing is written anew anyway.
     if (!same_file(run.fs, names.alpha_backup, names.backup)) {
-      copy_and_delete(run, s.FMSALPHA, names.alpha_backup);
+      back_up_listing(run, s.FMSALPHA, names.alpha_backup);
       run.fms.alpha_backup = names.alpha_backup;
     }
   }

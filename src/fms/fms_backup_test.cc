@@ -45,12 +45,14 @@ TEST_F(FmsBackupTest, TakesMeasuresAndLayoutFromTheOldFile) {
     EXPECT_EQ(file.header, c.header) << c.name;
     EXPECT_EQ(f.run.fms_format, c.format) << c.name;
     EXPECT_EQ(f.run.fms.srt, c.has_old ? "C:\\BBS\\DIR1.SRT" : "") << c.name;
-    EXPECT_FALSE(f.fs.has_file("C:\\BBS\\DIR1.DIR")) << c.name;
+    // The listings stay as they are until their replacements are written.
+    EXPECT_EQ(f.fs.has_file("C:\\BBS\\DIR1.DIR"), c.contents != "-") << c.name;
     if (c.contents != "-") {
+      EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.DIR"), c.contents) << c.name;
       EXPECT_EQ(f.fs.contents("C:\\BBS\\DIR1.BAK"), c.contents) << c.name;
     }
     EXPECT_EQ(f.fs.contents("C:\\BBS\\ALPHA.BAK"), "listing");
-    EXPECT_FALSE(f.fs.has_file("C:\\BBS\\ALPHA.TXT"));
+    EXPECT_EQ(f.fs.contents("C:\\BBS\\ALPHA.TXT"), "listing");
     EXPECT_EQ(f.run.current_fms, "C:\\BBS\\DIR1.DIR");
     EXPECT_EQ(f.run.fms.backup, "C:\\BBS\\DIR1.BAK");
   }

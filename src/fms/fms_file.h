@@ -20,10 +20,12 @@ struct FmsFile {
   std::string first_fms_line;  // the first "\FMS" line the analysis met
   bool has_old = false;        // an old version (backup) exists: .SRT/.EXT made
   uint32_t ext_records = 0;    // .EXT records written for this file (the last number)
-  // Set by the backup, which leaves no file of this name (deleted once its
-  // backup was complete, or there was none): a file of the name when the new
-  // one is written was started by the board during the run.
-  bool cleared_by_backup = false;
+  // Set by the backup: the size of the backup made of the file, -1 when
+  // there was no file. The file stays until its replacement is written over
+  // it: what it holds then beyond the backup, the board appended during the
+  // run (an upload).
+  bool backed_up = false;
+  int64_t backup_size = -1;
 };
 
 // Reads the backup of `file` line by line and writes the .SRT copy and the

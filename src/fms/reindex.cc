@@ -61,7 +61,8 @@ void reindex_directories_phase(Run& run) {
   while (last > first && numbers[last] == 0) --last;
   std::string record;
   for (uint32_t r = first; r <= last; ++r) {
-    if (!work_file.read(r, record)) run.check(read_failure(work_file), "Reading ", run.ffs.work_file);
+    if (!work_file.read(r, record))
+      run.check(read_failure(work_file), "Reading ", run.ffs.work_file);
     // A short last record is left as it is.
     if (record.size() < layout.work_length()) continue;
     if (numbers[r] != 0) {

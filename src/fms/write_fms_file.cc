@@ -147,13 +147,23 @@ void Writer::plain(uint32_t count) {
 
 void Writer::run() {
   const FmsNames& names = run_.fms;
-  // The FMS file was backed up and deleted (or did not exist): a file of
-  // its name now holds lines the board appended during the run (an
-  // upload). They are kept at the end of the new file, as the board would
-  // have appended them, and the next run takes them in as usual.
+  // Lines the board appended to the FMS file during the run (an upload), or
+  // a file of its name the board started when there was none: they are kept
+  // at the end of the new file, as the board would have appended them, and
+  // the next run takes them in as usual. Anything else in the file is the
+  // run's own old version, which the backup holds.
   std::string appended;
-  if (file_.cleared_by_backup && run_.fs.exists(file_.name) == kOk) {
-    run_.check(read_whole_file(run_.fs, file_.name, appended), "Reading " + file_.name);
+  if (file_.backed_up && run_.file_exists(file_.name)) {
+    std::string now;
+    run_.check(read_whole_file(run_.fs, file_.name, now), "Reading " + file_.name);
+    if (file_.backup_size < 0) {
+      appended = std::move(now);
+    } else if (static_cast<int64_t>(now.size()) > file_.backup_size) {
+      std::string old;
+      run_.check(read_whole_file(run_.fs, names.backup, old), "Reading " + names.backup);
+      auto size = static_cast<size_t>(file_.backup_size);
+      if (old.size() == size && now.compare(0, size, old) == 0) appended = now.substr(size);
+    }
     if (!appended.empty() && !appended.ends_with("\r\n")) appended += "\r\n";
   }
   run_.check(out_.open(run_.fs, file_.name, OpenMode::kCreate, to_.line_length() + 2),

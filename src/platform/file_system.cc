@@ -18,6 +18,8 @@ std::string result_text(int code) {
       return "general failure";
     case kLockViolation:
       return "locked";
+    case kFileExists:
+      return "file exists";
     case kCopyShortWrite:
       return "disk full";  // a copy that could not write all it read
     case kCopyNoSource:

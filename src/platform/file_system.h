@@ -24,6 +24,7 @@ inline constexpr int kWriteProtected = 19;  // read-only file system
 inline constexpr int kGeneralFailure = 31;  // any other host error
 inline constexpr int kLockViolation = 33;   // lock_file: another holder has the lock
 inline constexpr int kDiskFull = 39;
+inline constexpr int kFileExists = 80;      // a different file holds the name
 inline constexpr int kCopyShortWrite = -1;  // copy: fewer bytes written than read
 inline constexpr int kCopyNoSource = -2;    // copy: empty source name
 inline constexpr int kCopyNoDestination = -3;
@@ -130,6 +131,10 @@ class FileSystem {
   // source's modification time. -2 / -3 for empty names, -1 on a short write.
   virtual int copy_file(std::string_view source, std::string_view destination) = 0;
   virtual int delete_file(std::string_view name) = 0;
+  // Makes the entries of the directory that holds `name` durable: a delete
+  // or a creation there is on the disk when it returns. Renames and
+  // replacements are durable without it.
+  virtual void sync_directory_of(std::string_view /*name*/) {}
   // Renames a file, replacing an existing destination.
   virtual int rename_file(std::string_view from, std::string_view to) = 0;
 
@@ -191,6 +196,7 @@ class FileSystemWrapper : public FileSystem {
     return base_.copy_file(source, destination);
   }
   int delete_file(std::string_view name) override { return base_.delete_file(name); }
+  void sync_directory_of(std::string_view name) override { base_.sync_directory_of(name); }
   int rename_file(std::string_view from, std::string_view to) override {
     return base_.rename_file(from, to);
   }

@@ -361,12 +361,47 @@ std::vector<DirEntry> list_matching(DirectoryReader& d, const std::string& patte
   return in_dos_name_order(names, made, visible);
 }
 
+// Flushes a host directory's entries to the disk; errors are ignored (a
+// host that cannot sync a directory syncs it with its files).
+void sync_directory(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string parent_of(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+}  // namespace
+
+// What happens to a file written for the run when it is closed.
+struct Commit {
+  bool durable = false;    // its data is flushed to the disk
+  bool new_entry = false;  // it was created: flushed even when left empty
+  // A file replaced is written under `temporary` and renamed over `target`
+  // (both host paths) once complete.
+  std::string temporary;
+  std::string target;
+};
+
+namespace {
+
+// The DOS code for a failed write, flush or close: a full disk is one.
+int write_error(int error) {
+  return HostFileSystem::dos_code(error, true);
+}
+
 class HostFile : public File {
  public:
   // `end` is the size of a regular file opened for reading, as it was at the
   // open; kUnknownEnd for any other.
   static constexpr uint64_t kUnknownEnd = UINT64_MAX;
-  HostFile(int fd, bool append, uint64_t end) : fd_(fd), append_(append), end_(end) {}
+  HostFile(int fd, bool append, uint64_t end, Commit commit = {})
+      : fd_(fd), append_(append), end_(end), commit_(std::move(commit)) {}
   ~HostFile() override { close(); }
 
   int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override {
@@ -385,6 +420,7 @@ class HostFile : public File {
   }
 
   int write_at(uint64_t offset, const char* data, size_t n) override {
+    written_ = true;
     size_t done = 0;
     while (done < n) {
       ssize_t r = append_ ? ::write(fd_, data + done, n - done)
@@ -402,17 +438,49 @@ class HostFile : public File {
     return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
 
+  int fd() const { return fd_; }
+
+  // Closes without completing: a replacement is removed, the file it was to
+  // replace stays as it was.
+  void abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    if (!commit_.temporary.empty()) ::unlink(commit_.temporary.c_str());
+  }
+
+  // A durable file is on the disk when close() returns: its data flushed,
+  // a replacement renamed over the file it replaces and that directory
+  // flushed. A replacement that cannot be completed is removed and
+  // leaves the file it was to replace as it was.
   int close() override {
     if (fd_ < 0) return kOk;
-    int r = ::close(fd_);
+    int rc = kOk;
+    const bool replacing = !commit_.temporary.empty();
+    if (commit_.durable && (written_ || replacing || commit_.new_entry) && ::fsync(fd_) != 0 &&
+        errno != EINTR) {
+      rc = write_error(errno);
+    }
+    if (::close(fd_) != 0 && errno != EINTR && rc == kOk) rc = write_error(errno);
     fd_ = -1;
-    return r < 0 && errno != EINTR ? HostFileSystem::dos_code(errno, true) : kOk;
+    if (replacing) {
+      if (rc == kOk && ::rename(commit_.temporary.c_str(), commit_.target.c_str()) != 0) {
+        rc = HostFileSystem::dos_code(errno, true);
+      }
+      if (rc != kOk) ::unlink(commit_.temporary.c_str());
+    }
+    // A new file's entry reaches the disk with the next rename in its
+    // directory, or with sync_directory_of().
+    if (rc == kOk && commit_.durable && replacing) sync_directory(parent_of(commit_.target));
+    return rc;
   }
 
  private:
   int fd_;
   bool append_;
   uint64_t end_;
+  Commit commit_;
+  bool written_ = false;
 };
 
 }  // namespace
@@ -663,6 +731,88 @@ int HostFileSystem::open_for_reading(const std::string& host) {
   return open_at(root_fds_, host, O_RDONLY | O_CLOEXEC);
 }
 
+bool HostFileSystem::in_scratch(const std::string& host) {
+  std::lock_guard lock(scratch_mutex_);
+  for (const std::string& dir : scratch_) {
+    if (host.size() > dir.size() && host[dir.size()] == '/' &&
+        host.compare(0, dir.size(), dir) == 0)
+      return true;
+  }
+  return false;
+}
+
+std::string HostFileSystem::temporary_name(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // Never a valid 8.3 name, so that no search sees it; always the same for
+  // one file, so that one a killed run left is replaced by the next.
+  return join(parent_of(target), "." + base.substr(0, 200) + std::string(kTemporarySuffix));
+}
+
+int HostFileSystem::open_output(const std::string& host, bool found, int access, mode_t new_mode,
+                                bool new_beside, int& fd, Commit& commit) {
+  commit = Commit{};
+  commit.target = host;
+  fd = -1;
+  if (in_scratch(host)) {
+    fd = open_at(root_fds_, host, access | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode);
+    return fd >= 0 ? kOk : dos_code(errno, true);
+  }
+  // An existing file written over where it is, flushed when closed.
+  auto write_in_place = [&] {
+    fd = open_at(root_fds_, host, access | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return dos_code(errno, true);
+    commit.durable = true;
+    return kOk;
+  };
+  struct stat st;
+  const bool existing = found && stat_at(root_fds_, host, st, true) == 0 && S_ISREG(st.st_mode);
+  // A file with other hard links is rewritten in place, so that each of its
+  // names reads the new contents.
+  const bool in_place = existing && st.st_nlink > 1;
+  if ((existing && !in_place) || (!found && new_beside)) {
+    // A symlinked file is replaced where it really lies: the link stays.
+    std::string target = host;
+    struct stat link;
+    if (existing && stat_at(root_fds_, host, link, false) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* real = ::realpath(host.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
+    }
+    std::string temporary = temporary_name(target);
+    ::unlink(temporary.c_str());
+    fd = ::open(temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                existing ? 0600 : new_mode);
+    if (fd >= 0) {
+      // The replacement keeps the file's owner (where the run may give it),
+      // group and mode; the board may rely on any of them.
+      if (existing) {
+        if (::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) {
+        }
+        ::fchmod(fd, st.st_mode & 07777);
+      }
+      commit.durable = true;
+      commit.temporary = std::move(temporary);
+      commit.target = std::move(target);
+      return kOk;
+    }
+    // A directory that the run may not add to, with a file that it may
+    // write: the file is rewritten in place.
+    if (!existing || (errno != EACCES && errno != EPERM && errno != EROFS)) {
+      return dos_code(errno, true);
+    }
+    return write_in_place();
+  }
+  if (in_place) return write_in_place();
+  fd = open_at(root_fds_, host, access | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode);
+  if (fd < 0) return dos_code(errno, true);
+  // Devices and the like are written as they are.
+  commit.durable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  commit.new_entry = !found;
+  return kOk;
+}
+
 int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) {
   file.reset();
   std::string host;
@@ -698,9 +848,21 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
       flags |= O_WRONLY | O_CREAT | O_APPEND;
       break;
   }
-  if (fd < 0)
+  Commit commit;
+  if (fd < 0 && mode == OpenMode::kCreate) {
+    rc = open_output(host, found, O_RDWR, 0666, false, fd, commit);
+    if (rc != kOk) return rc;
+  } else if (fd < 0) {
     fd = mode == OpenMode::kRead ? open_for_reading(host) : open_at(root_fds_, host, flags, 0666);
-  if (fd < 0) return dos_code(errno, true);
+    if (fd < 0) return dos_code(errno, true);
+    // A file updated in place is flushed when closed; the log, appended to
+    // line by line, is left to the host.
+    if (mode == OpenMode::kReadWrite && !in_scratch(host)) {
+      commit.durable = true;
+      commit.new_entry = !found;
+      commit.target = host;
+    }
+  }
   // A directory opens for reading but is no file; opened for writing it
   // fails above (EISDIR).
   struct stat st;
@@ -710,7 +872,7 @@ int HostFileSystem::open(std::string_view name, OpenMode mode, std::unique_ptr<F
   }
   uint64_t end = mode == OpenMode::kRead && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
                                                                 : HostFile::kUnknownEnd;
-  file = std::make_unique<HostFile>(fd, mode == OpenMode::kAppend, end);
+  file = std::make_unique<HostFile>(fd, mode == OpenMode::kAppend, end, std::move(commit));
   return kOk;
 }
 
@@ -739,41 +901,54 @@ int HostFileSystem::copy_file(std::string_view source, std::string_view destinat
     ::close(in);
     return kAccessDenied;
   }
-  int out = open_at(root_fds_, to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    rc = dos_code(errno, true);
-    ::close(in);
-    return rc;
+  // A new copy gets the source's permissions (as the host's umask allows);
+  // a file replaced keeps its own.
+  rc = copy_into(in, src, to, found, true);
+  // A disk without room for the copy beside the file it replaces still
+  // takes it in the file's place: the one file a copy may replace is a
+  // backup or a file that a backup is being restored over.
+  if (rc == kDiskFull && found) rc = copy_into(in, src, to, found, false);
+  ::close(in);
+  return rc == kDiskFull ? kCopyShortWrite : rc;
+}
+
+int HostFileSystem::copy_into(int in, const struct stat& src, const std::string& to, bool found,
+                              bool beside) {
+  int out = -1;
+  Commit commit;
+  int rc = kOk;
+  if (beside) {
+    rc = open_output(to, found, O_WRONLY, src.st_mode & 0777, true, out, commit);
+  } else {
+    out = open_at(root_fds_, to, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) rc = dos_code(errno, true);
+    commit.durable = !in_scratch(to);
+    commit.target = to;
   }
-  char block[4096];
+  if (rc != kOk) return rc;
+  HostFile copy(out, false, HostFile::kUnknownEnd, std::move(commit));
+  char block[65536];
+  uint64_t offset = 0;
   for (;;) {
-    ssize_t got = ::read(in, block, sizeof block);
+    ssize_t got = ::pread(in, block, sizeof block, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       rc = dos_code(errno, true);
       break;
     }
     if (got == 0) break;
-    ssize_t done = 0;
-    while (done < got) {
-      ssize_t put = ::write(out, block + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        rc = put == 0 || errno == ENOSPC || errno == EDQUOT ? kCopyShortWrite
-                                                            : dos_code(errno, true);
-        break;
-      }
-      done += put;
-    }
+    rc = copy.write_at(offset, block, static_cast<size_t>(got));
     if (rc != kOk) break;
+    offset += static_cast<uint64_t>(got);
   }
   if (rc == kOk) {
     struct timespec times[2] = {src.st_atim, src.st_mtim};
-    if (::futimens(out, times) != 0) rc = dos_code(errno, true);
+    if (::futimens(copy.fd(), times) != 0) rc = dos_code(errno, true);
   }
-  ::close(in);
-  if (::close(out) != 0 && rc == kOk && errno != EINTR) {
-    rc = errno == ENOSPC || errno == EDQUOT ? kCopyShortWrite : dos_code(errno, true);
+  if (rc == kOk) {
+    rc = copy.close();
+  } else {
+    copy.abandon();
   }
   return rc;
 }
@@ -787,6 +962,12 @@ int HostFileSystem::delete_file(std::string_view name) {
   // A directory is refused by the host (EISDIR, or EPERM elsewhere).
   HostAt at = host_at(root_fds_, host);
   return ::unlinkat(at.fd, at.path, 0) == 0 ? kOk : dos_code(errno, true);
+}
+
+void HostFileSystem::sync_directory_of(std::string_view name) {
+  std::string host;
+  bool found = false;
+  if (resolve(name, host, found) == kOk) sync_directory(parent_of(host));
 }
 
 namespace {
@@ -853,10 +1034,42 @@ int HostFileSystem::rename_file(std::string_view from, std::string_view to) {
       target = join(target.substr(0, target.rfind('/')), location.name);
     }
   }
+  struct stat replaced;
+  bool replacing =
+      found && stat_at(root_fds_, target, replaced, true) == 0 && S_ISREG(replaced.st_mode);
+  if (replacing) {
+    // The file renamed over another takes its place as the board knows it:
+    // through a symlink to where it really lies, with its owner, group and
+    // mode.
+    struct stat link;
+    if (stat_at(root_fds_, target, link, false) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* real = ::realpath(target.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
+    }
+    struct stat moved;
+    if (stat_at(root_fds_, source, moved, false) == 0 && S_ISREG(moved.st_mode) &&
+        (moved.st_dev != replaced.st_dev || moved.st_ino != replaced.st_ino)) {
+      HostAt at = host_at(root_fds_, source);
+      if (::fchownat(at.fd, at.path, ::geteuid() == 0 ? replaced.st_uid : static_cast<uid_t>(-1),
+                     replaced.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+      }
+      ::fchmodat(at.fd, at.path, replaced.st_mode & 07777, 0);
+    }
+  }
   HostAt from_at = host_at(root_fds_, source);
   HostAt to_at = host_at(root_fds_, target);
-  return ::renameat(from_at.fd, from_at.path, to_at.fd, to_at.path) == 0 ? kOk
-                                                                         : dos_code(errno, true);
+  if (::renameat(from_at.fd, from_at.path, to_at.fd, to_at.path) != 0) {
+    return dos_code(errno, true);
+  }
+  if (!in_scratch(target)) {
+    std::string from_dir = parent_of(source);
+    std::string to_dir = parent_of(target);
+    sync_directory(to_dir);
+    if (from_dir != to_dir) sync_directory(from_dir);
+  }
+  return kOk;
 }
 
 char HostFileSystem::current_drive() {

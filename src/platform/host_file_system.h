@@ -4,12 +4,16 @@
 // searches see only valid 8.3 names, in byte order of their upper-cased names.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,8 +22,15 @@
 
 namespace kobrix {
 
+struct Commit;
+
 class HostFileSystem : public FileSystem {
  public:
+  // Ends the name a replacement is written under before it is renamed over
+  // the file it replaces (".FILES.DIR.kobrix-new" for FILES.DIR): never a
+  // valid 8.3 name, so no search sees it.
+  static constexpr std::string_view kTemporarySuffix = ".kobrix-new";
+
   // `drives` maps upper-case drive letters to host directories; an empty map
   // means drive C is the host root "/".
   explicit HostFileSystem(std::map<char, std::string> drives = {});
@@ -34,6 +45,7 @@ class HostFileSystem : public FileSystem {
   bool shared_between_threads() const override { return true; }
   int copy_file(std::string_view source, std::string_view destination) override;
   int delete_file(std::string_view name) override;
+  void sync_directory_of(std::string_view name) override;
   int rename_file(std::string_view from, std::string_view to) override;
   // flock() on the file, held through a descriptor of its own.
   int lock_file(std::string_view name, std::unique_ptr<FileLock>& lock) override;
@@ -68,6 +80,22 @@ class HostFileSystem : public FileSystem {
   };
 
   WorkingDirectory working_directory() const;
+  // Whether a host path lies in one of the scratch directories: their files
+  // are the run's own and need not reach the disk.
+  bool in_scratch(const std::string& host);
+  // The name a replacement of the host file `target` is written under.
+  static std::string temporary_name(const std::string& target);
+  // Opens the host file `host` for writing from its start (`access` is
+  // O_WRONLY or O_RDWR); `found` tells that it exists. An existing regular
+  // file outside the scratch directories is replaced: the new contents go
+  // to a temporary file beside it (beside its target for a symlink), which
+  // close() flushes and renames over it; so is a new file with `new_beside`
+  // (it appears whole or not at all). A new file gets `new_mode`.
+  int open_output(const std::string& host, bool found, int access, mode_t new_mode, bool new_beside,
+                  int& fd, Commit& commit);
+  // Copies the open regular file `in` (`src` its status) to the host file
+  // `to`: as a replacement (`beside`), else written over in place.
+  int copy_into(int in, const struct stat& src, const std::string& to, bool found, bool beside);
   // find_first; without `file_details` normal files that the directory
   // listing shows as such are not looked up.
   int search(std::string_view spec, uint8_t attr, bool file_details, Search& search);

@@ -165,6 +165,83 @@ TEST_F(HostFileSystemTest, CurrentDriveAndRelativeNamesFollowTheWorkingDirectory
   }
 }
 
+// A file written anew over an existing one: until it is closed the old
+// contents stay under the name and the new ones lie under a name no search
+// sees; at the close the new file takes the old one's place with its host
+// name, mode and group, through a symlink to its target. Both ways of
+// writing a file anew (open for creation, copy) do so.
+TEST_F(HostFileSystemTest, AFileReplacedKeepsNameModeGroupAndSymlink) {
+  const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+  for (bool by_copy : {false, true}) {
+    dir_.mkdir("real");
+    dir_.write("files.dir", "old listing");
+    dir_.write("real/all.dir", "old alpha");
+    dir_.write("new.txt", "new contents");
+    ASSERT_EQ(::symlink((dir_ / "real/all.dir").c_str(), (dir_ / "ALL.DIR").c_str()), 0);
+    ASSERT_EQ(::chown((dir_ / "files.dir").c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod((dir_ / "files.dir").c_str(), 0664), 0);
+    ASSERT_EQ(::chmod((dir_ / "real/all.dir").c_str(), 0640), 0);
+    for (const char* name : {"D:\\FILES.DIR", "D:\\ALL.DIR"}) {
+      if (by_copy) {
+        ASSERT_EQ(fs_.copy_file("D:\\NEW.TXT", name), kOk) << name;
+        continue;
+      }
+      std::unique_ptr<File> file;
+      ASSERT_EQ(fs_.open(name, OpenMode::kCreate, file), kOk) << name;
+      ASSERT_EQ(file->write_at(0, "new contents", 12), kOk);
+      std::string now;
+      ASSERT_EQ(read_whole_file(fs_, name, now), kOk);
+      EXPECT_EQ(now.substr(0, 4), "old ") << name;
+      Search search;
+      ASSERT_EQ(fs_.find_first("D:\\*.*", kAttrNormal, search), kOk);
+      EXPECT_EQ(names(search), (std::vector<std::string>{"ALL.DIR", "FILES.DIR", "NEW.TXT"}));
+      ASSERT_EQ(file->close(), kOk);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat((dir_ / "files.dir").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_FALSE(dir_.exists("FILES.DIR"));
+    EXPECT_EQ(dir_.read("files.dir"), "new contents");
+    ASSERT_EQ(::lstat((dir_ / "ALL.DIR").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir_.read("real/all.dir"), "new contents");
+    ASSERT_EQ(::stat((dir_ / "real/all.dir").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(dir_.exists(".files.dir.kobrix-new"));
+    EXPECT_FALSE(dir_.exists("real/.all.dir.kobrix-new"));
+    for (const char* name : {"files.dir", "ALL.DIR", "real/all.dir", "new.txt"}) {
+      ::unlink((dir_ / name).c_str());
+    }
+    ::rmdir((dir_ / "real").c_str());
+  }
+}
+
+// A file with a second hard link is written where it is: both names read
+// the new contents.
+TEST_F(HostFileSystemTest, AHardLinkedFileIsWrittenInPlace) {
+  dir_.write("files.dir", "old");
+  ASSERT_EQ(::link((dir_ / "files.dir").c_str(), (dir_ / "other.dir").c_str()), 0);
+  ASSERT_EQ(write_whole_file(fs_, "D:\\FILES.DIR", "new"), kOk);
+  EXPECT_EQ(dir_.read("other.dir"), "new");
+  EXPECT_EQ(dir_.read("files.dir"), "new");
+}
+
+// A copy that fails leaves the file it was to replace as it was, and no
+// new file where there was none.
+TEST_F(HostFileSystemTest, AFailedCopyChangesNothing) {
+  dir_.mkdir("sub");
+  dir_.write("src.dat", "source");
+  dir_.write("dst.dat", "kept");
+  // A directory in place of the temporary name makes the copy fail.
+  dir_.mkdir(".dst.dat.kobrix-new");
+  dir_.mkdir("sub/.NEW.DAT.kobrix-new");
+  EXPECT_NE(fs_.copy_file("D:\\SRC.DAT", "D:\\DST.DAT"), kOk);
+  EXPECT_EQ(dir_.read("dst.dat"), "kept");
+  EXPECT_NE(fs_.copy_file("D:\\SRC.DAT", "D:\\SUB\\NEW.DAT"), kOk);
+  EXPECT_FALSE(dir_.exists("sub/NEW.DAT"));
+}
+
 TEST_F(HostFileSystemTest, ScratchDirectoryIsReachableAndRemoved) {
   ScopedChdir cd(dir_.path());
   std::string scratch;

@@ -6,6 +6,7 @@
 #include "archive/archive_bits.h"
 #include "archive/archive_member.h"
 #include "archive/archive_reader.h"
+#include "archive/zip_directory.h"
 #include "archive/zip_header.h"
 
 namespace kobrix {
@@ -91,6 +92,11 @@ int ArchiveListing::open(std::unique_ptr<File> archive, ArchiveFormat format,
   pattern_ = pattern;
   offset_ = 0;
   finished_ = false;
+  directory_.clear();
+  next_entry_ = 0;
+  std::vector<ZipEntry> entries;
+  from_directory_ = format == ArchiveFormat::kZip && read_zip_directory(*file_, entries);
+  for (ZipEntry& entry : entries) directory_.push_back(std::move(entry.name));
   return read_member();
 }
 
@@ -104,6 +110,8 @@ void ArchiveListing::close() {
   open_ = false;
   finished_ = false;
   name_.clear();
+  directory_.clear();
+  from_directory_ = false;
 }
 
 int ArchiveListing::read_member() {
@@ -111,8 +119,11 @@ int ArchiveListing::read_member() {
   finished_ = true;  // until this member has been read and matched
   name_.clear();
   std::string header, name;
-  uint64_t data_end;
-  if (format_ == ArchiveFormat::kZip) {
+  uint64_t data_end = offset_;
+  if (from_directory_) {
+    if (next_entry_ >= directory_.size()) return kListingEnd;
+    name = directory_[next_entry_++];
+  } else if (format_ == ArchiveFormat::kZip) {
     if (read_exact(*file_, offset_, kZipLocalHeaderSize, header) != ExtractStatus::kExtracted ||
         header.compare(0, 4, "PK\3\4") != 0) {
       return kListingEnd;

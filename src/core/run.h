@@ -100,6 +100,8 @@ class Run {
   // The archives of the next FMS file, listed ahead while this one is merged
   // and written (fms/archive_prefetch.h).
   std::shared_ptr<ArchivePrefetch> archive_prefetch;
+  // Whether the run has said that an archiver had no scratch directory.
+  bool no_scratch_shown = false;
   // Raised by every step that opens the work file for writing, sorts it or
   // deletes it, so that what was kept of it is known to be out of date.
   uint64_t work_file_version = 0;

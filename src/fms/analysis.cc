@@ -39,32 +39,6 @@ std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
 }
 
-// The private directory a description file is extracted into, made when it
-// is first needed and removed with everything in it when the analysis ends.
-class ScratchDirectory {
- public:
-  explicit ScratchDirectory(FileSystem& fs) : fs_(fs) {}
-  ~ScratchDirectory() {
-    if (!path_.empty()) fs_.remove_scratch_directory(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  // Its DOS path ending in "\"; empty when it cannot be made.
-  const std::string& path() {
-    if (!tried_) {
-      tried_ = true;
-      if (fs_.make_scratch_directory(path_) != kOk) path_.clear();
-    }
-    return path_;
-  }
-
- private:
-  FileSystem& fs_;
-  std::string path_;
-  bool tried_ = false;
-};
-
 // Where the analysis takes the lines of the backup, the plans of their
 // entries and what the archives they name hold. Its calls are made on the
 // analysis's thread.
@@ -77,41 +51,33 @@ class DescriptionSource {
   // The plan for the entry of main line `line`, number `number` (from 1)
   // among the main lines read; nothing when the entry is not analysed.
   virtual std::optional<EntryPlan> plan(std::string_view line, int64_t number) = 0;
-  // Whether the archive of the entry planned last holds the description file.
-  virtual bool holds_member(const EntryPlan& plan) = 0;
-  // The lines of the description file extracted from that archive; nothing
-  // when there is no file or it is empty.
-  virtual std::optional<std::vector<std::string>> description(const EntryPlan& plan) = 0;
+  // What the archive of the entry planned last holds: whether it holds the
+  // description file, and that file's lines when it was extracted.
+  virtual ArchiveProbe probe(const EntryPlan& plan) = 0;
 };
 
-// Everything in hand, on the analysis's thread: each archive is listed when
-// its entry is analysed, and the description file extracted into the
-// analysis's scratch directory.
+// Everything in hand, on the analysis's thread: each archive is looked into
+// when its entry is analysed.
 class InlineSource : public DescriptionSource {
  public:
-  InlineSource(Run& run, LineReader& backup, Planner planner, ScratchDirectory& scratch)
-      : run_(run), backup_(backup), planner_(std::move(planner)), scratch_(scratch) {}
+  InlineSource(Run& run, LineReader& backup, Planner planner)
+      : run_(run),
+        backup_(backup),
+        planner_(std::move(planner)),
+        reader_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {}
 
   bool next_line(std::string& line) override { return backup_.next(line); }
   std::optional<EntryPlan> plan(std::string_view line, int64_t) override { return planner_(line); }
-  bool holds_member(const EntryPlan& plan) override {
-    const std::string& member = run_.settings.FILEID;
-    return !member.empty() &&
-           archive_holds_member(run_.fs, plan.path, member, [this] { run_.poll(); });
-  }
-  std::optional<std::vector<std::string>> description(const EntryPlan& plan) override {
-    if (plan.command_line.empty()) return std::nullopt;
-    const std::string& directory = scratch_.path();
-    if (directory.empty()) return std::nullopt;
-    return extract_description(run_.fs, run_.runner, run_.command_options(directory),
-                               plan.command_line, run_.settings.FILEID);
+  ArchiveProbe probe(const EntryPlan& plan) override {
+    if (run_.settings.FILEID.empty()) return {};
+    return reader_.probe(plan.path, plan.command_line, [this] { run_.poll(); });
   }
 
  private:
   Run& run_;
   LineReader& backup_;
   const Planner planner_;
-  ScratchDirectory& scratch_;
+  DescriptionReader reader_;
 };
 
 // Archives listed and extracted ahead: the lines are read ahead of the entry
@@ -143,15 +109,11 @@ class ThreadedSource : public DescriptionSource {
     planned_.pop_front();
     return current_.plan;
   }
-  bool holds_member(const EntryPlan&) override {
+  ArchiveProbe probe(const EntryPlan&) override {
     run_.poll();
     auto poll = [this] { run_.poll(); };
-    probe_ = current_.prefetched ? prefetch_->take(*current_.prefetched, poll)
-                                 : prober_.take(current_.number, poll);
-    return probe_.holds_member;
-  }
-  std::optional<std::vector<std::string>> description(const EntryPlan&) override {
-    return std::move(probe_.description);
+    return current_.prefetched ? prefetch_->take(*current_.prefetched, poll)
+                               : prober_.take(current_.number, poll);
   }
 
  private:
@@ -177,7 +139,6 @@ class ThreadedSource : public DescriptionSource {
   int64_t main_lines_read_ = 0;
   std::deque<Planned> planned_;
   Planned current_;
-  ArchiveProber::Probe probe_;
 };
 
 // Reads lines ahead, telling main lines from extended ones as the analysis
@@ -188,8 +149,12 @@ void ThreadedSource::read_ahead() {
   while (ahead_.size() < kReadAhead && backup_.next(line)) {
     bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
                                  : line_kind(line) != LineKind::kExtended;
+    // The entry of the file's first line is never analysed.
+    bool first = lines_read_ == 0;
     ++lines_read_;
-    if (main) {
+    if (main && first) {
+      ++main_lines_read_;
+    } else if (main) {
       int64_t number = ++main_lines_read_;
       if (std::optional<EntryPlan> plan = planner_(line)) {
         Planned planned{number, std::move(*plan), std::nullopt};
@@ -219,8 +184,7 @@ class Analysis {
         widths_(widths_for_line_length(run.settings, file.line_length)),
         wrap_(wrap_width(static_cast<int>(widths_.description))),
         top_layout_(!run.fms_format.empty()),
-        planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description),
-        scratch_(run.fs) {}
+        planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description) {}
 
   void run();
 
@@ -247,6 +211,7 @@ class Analysis {
   void show_totals();
   [[noreturn]] void stop_on_line_length(uint32_t line_number);
   void mark(std::string_view text);
+  void show_no_scratch(const std::string& program);
 
   Run& run_;
   const Settings& settings_;
@@ -269,7 +234,6 @@ class Analysis {
   RecordFile ext_;
   RecordFile work_;
   std::shared_ptr<const WorkIndex> index_;  // of the work file, taken on the first search
-  ScratchDirectory scratch_;
 
   std::unique_ptr<DescriptionSource> source_;
 
@@ -290,7 +254,7 @@ void Analysis::run() {
     }
     source_ = std::make_unique<ThreadedSource>(run_, *backup_, planner, std::move(prefetch));
   } else {
-    source_ = std::make_unique<InlineSource>(run_, *backup_, planner, scratch_);
+    source_ = std::make_unique<InlineSource>(run_, *backup_, planner);
   }
   run_.archive_prefetch.reset();
 
@@ -443,6 +407,19 @@ void Analysis::mark(std::string_view text) {
   console_.set_colour(kYellow);
 }
 
+// An external archiver that needs a scratch directory when none can be made
+// extracts nothing; the run says so once.
+void Analysis::show_no_scratch(const std::string& program) {
+  if (run_.no_scratch_shown) return;
+  run_.no_scratch_shown = true;
+  std::string message = "No scratch directory for " + program + "!  Its descriptions skipped";
+  run_.log_always("!", message);
+  console_.set_colour(kWhite);
+  console_.blank_lines(1);
+  console_.write_line(message);
+  console_.set_colour(kYellow);
+}
+
 bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   mark(kGifMark);
   std::unique_ptr<File> gif;
@@ -463,13 +440,15 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
 
 bool Analysis::add_archive_description(std::string& line, const EntryPlan& plan,
                                        bool had_extended) {
-  if (!source_->holds_member(plan)) return false;
+  ArchiveProbe probe = source_->probe(plan);
+  if (!probe.no_scratch_for.empty()) show_no_scratch(probe.no_scratch_for);
+  if (!probe.holds_member) return false;
   mark(settings_.FILEID);
-  std::optional<std::vector<std::string>> raw_lines = source_->description(plan);
   // No file, or an empty one: the entry stays as it is.
-  if (!raw_lines) return false;
+  if (!probe.description) return false;
+  const std::vector<std::string>& raw_lines = *probe.description;
   DescriptionFile description(wrap_);
-  for (const std::string& raw : *raw_lines) description.add_line(raw);
+  for (const std::string& raw : raw_lines) description.add_line(raw);
 
   const size_t d = widths_.description;
   if (!description.description().empty()) {

@@ -31,9 +31,10 @@ ArchivePrefetch::~ArchivePrefetch() {
   if (reader_.joinable()) reader_.join();
 }
 
-// Reads the file as the analysis does: the first line is a main line only
-// by its look, any later line that does not begin with a blank is one; the
-// line length, and with it the description width, comes from the first line.
+// Reads the file as the analysis does: any line after the first that does
+// not begin with a blank is a main line (the first line's entry is never
+// analysed); the line length, and with it the description width, comes from
+// the first line.
 void ArchivePrefetch::read() {
   auto reader = std::make_unique<LineReader>(fs_, fms_file_);
   if (!reader->ok()) reader = std::make_unique<LineReader>(fs_, backup_);
@@ -48,7 +49,8 @@ void ArchivePrefetch::read() {
           widths_for_line_length(settings_, static_cast<int>(line.size())).description;
       planner.emplace(settings_, fs_, locations_, tab_record_, description);
     }
-    bool main = first ? line_kind(line) == LineKind::kMain : line_kind(line) != LineKind::kExtended;
+    // The entry of the first line is never analysed.
+    bool main = !first && line_kind(line) != LineKind::kExtended;
     if (!main) continue;
     std::optional<EntryPlan> plan = planner->plan(line, index, {});
     if (!plan || plan->gif) continue;

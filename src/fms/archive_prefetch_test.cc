@@ -51,9 +51,11 @@ class ArchivePrefetchTest : public testing::Test {
     index_ = std::make_shared<WorkIndex>(bytes, layout.work_length(), layout.fms_number_offset());
   }
 
-  // An FMS file of main lines naming `names`, in the default widths.
-  void write_fms(const std::string& file, const std::vector<std::string>& names) {
-    std::string text;
+  // An FMS file of main lines naming `names`, in the default widths, after
+  // a header line unless `header` is false.
+  void write_fms(const std::string& file, const std::vector<std::string>& names,
+                 bool header = true) {
+    std::string text = header ? fit("\\FMS", 82) + "\r\n" : "";
     for (const std::string& name : names) text += fit(name, 33) + fit("Old", 46) + "   \r\n";
     dir_.write(file, text);
   }
@@ -116,6 +118,15 @@ TEST_F(ArchivePrefetchTest, ReadsTheBackupOfAFileThatIsGone) {
   }
   ArchivePrefetch none(run_, "C:\\BBS\\DIR3.DIR", "C:\\BBS\\DIR3.BAK", index_);
   EXPECT_FALSE(claim(none, kWith));
+}
+
+// The entry of a file's first line is never analysed: its archive is not
+// queued.
+TEST_F(ArchivePrefetchTest, PassesOverTheFirstLine) {
+  write_fms("BBS/DIR2.DIR", {"WITH.ARC", "WITHOUT.ARC"}, false);
+  ArchivePrefetch prefetch(run_, "C:\\BBS\\DIR2.DIR", "C:\\BBS\\DIR2.BAK", index_);
+  EXPECT_FALSE(claim(prefetch, kWith));
+  EXPECT_TRUE(claim(prefetch, kWithout));
 }
 
 }  // namespace

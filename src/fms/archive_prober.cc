@@ -3,7 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "archive/archive_listing.h"
+#include "archive/archive_reader.h"
+#include "platform/dos_names.h"
 #include "platform/text_file.h"
 
 namespace kobrix {
@@ -29,15 +30,111 @@ std::optional<std::vector<std::string>> extract_description(FileSystem& fs, Comm
   return lines;
 }
 
-bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
-                          const std::function<void()>& poll) {
-  ArchiveListing listing(fs);
-  if (poll) poll();
-  for (int status = listing.open(path, "*.*"); status == kOk; status = listing.next()) {
+namespace {
+
+// Lists the open `listing` to the member named exactly `member`.
+bool lists_member(ArchiveListing& listing, int status, const std::string& member,
+                  const std::function<void()>& poll) {
+  for (; status == kOk; status = listing.next()) {
     if (listing.member_name() == member) return true;
     if (poll) poll();
   }
   return false;
+}
+
+// A path the command takes as it stands, not from its current directory.
+bool is_absolute_dos_path(std::string_view path) {
+  return (path.size() >= 2 && path[1] == ':') ||
+         (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+}  // namespace
+
+bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
+                          const std::function<void()>& poll) {
+  ArchiveListing listing(fs);
+  if (poll) poll();
+  return lists_member(listing, listing.open(path, "*.*"), member, poll);
+}
+
+DescriptionReader::DescriptionReader(FileSystem& fs, CommandRunner& runner, CommandOptions options,
+                                     std::string member)
+    : fs_(fs),
+      runner_(runner),
+      options_(std::move(options)),
+      member_(std::move(member)),
+      // A member whose name is no plain DOS name is extracted to a file, so
+      // that the file system decides what name it gets and how it is found.
+      in_memory_name_(is_valid_dos_name(member_)) {}
+
+DescriptionReader::~DescriptionReader() {
+  if (scratch_tried_ && !options_.current_directory.empty()) {
+    fs_.remove_scratch_directory(options_.current_directory);
+  }
+}
+
+const std::string& DescriptionReader::scratch_directory() {
+  if (!scratch_tried_) {
+    scratch_tried_ = true;
+    std::string directory;
+    options_.current_directory.clear();
+    if (fs_.make_scratch_directory(directory) == kOk) options_.current_directory = directory;
+  }
+  return options_.current_directory;
+}
+
+ArchiveProbe DescriptionReader::probe(const std::string& path, const std::string& command_line,
+                                      const std::function<void()>& poll) {
+  ArchiveProbe result;
+  ArchiveListing listing(fs_);
+  if (poll) poll();
+  result.holds_member = lists_member(listing, listing.open(path, "*.*"), member_, poll);
+  if (!result.holds_member || command_line.empty()) return result;
+
+  // A built-in archiver given an absolute archive path reads it in memory.
+  if (in_memory_name_ && runner_.runs_builtin(parse_command_line(command_line).program)) {
+    std::optional<BuiltinExtraction> extraction = builtin_extraction(command_line, "");
+    if (extraction && is_absolute_dos_path(extraction->archive_path)) {
+      result.description = extract_builtin(listing, path, *extraction);
+      return result;
+    }
+  }
+  listing.close();
+  if (scratch_directory().empty()) {
+    result.no_scratch_for = parse_command_line(command_line).program;
+    return result;
+  }
+  result.description = extract_description(fs_, runner_, options_, command_line, member_);
+  return result;
+}
+
+std::optional<std::vector<std::string>> DescriptionReader::extract_builtin(
+    ArchiveListing& listing, const std::string& path, const BuiltinExtraction& extraction) {
+  // The archive the command names is the one listed, unless the command's
+  // own rules make another path of it.
+  File* archive = listing.archive();
+  std::unique_ptr<File> other;
+  if (archive == nullptr || extraction.archive_path != archive_listing_path(path)) {
+    std::unique_ptr<File> file;
+    if (fs_.open(extraction.archive_path, OpenMode::kRead, file) != kOk) return std::nullopt;
+    other = std::make_unique<ArchiveReader>(std::move(file));
+    archive = other.get();
+  }
+  ExtractedMember member;
+  if (extraction.archiver->extract(*archive, extraction.member, member) !=
+      ExtractStatus::kExtracted) {
+    return std::nullopt;
+  }
+  // The command writes the member under its own name; the analysis reads
+  // the file named by the member it looks for.
+  std::string name = extracted_file_name(member.name);
+  if (name.empty() || !equal_ignoring_case(name, member_)) return std::nullopt;
+  std::vector<std::string> lines;
+  LineReader reader(member.contents);
+  std::string raw;
+  while (reader.next(raw)) lines.push_back(raw);
+  if (lines.empty()) return std::nullopt;
+  return lines;
 }
 
 class ArchiveProber::Job : public AheadQueue::Job {
@@ -45,8 +142,9 @@ class ArchiveProber::Job : public AheadQueue::Job {
   Job(ArchiveProber& owner, std::string path, std::string command_line)
       : owner_(owner), path_(std::move(path)), command_line_(std::move(command_line)) {}
   void run(AheadQueue::Runner runner) override {
-    Prober& prober = runner == AheadQueue::Runner::kThread ? owner_.own_ : owner_.caller_;
-    probe_ = owner_.probe(prober, path_, command_line_);
+    DescriptionReader& reader =
+        runner == AheadQueue::Runner::kThread ? owner_.own_ : owner_.caller_;
+    probe_ = reader.probe(path_, command_line_);
   }
   Probe& probe() { return probe_; }
 
@@ -59,20 +157,10 @@ class ArchiveProber::Job : public AheadQueue::Job {
 
 ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options,
                              std::string member, size_t depth)
-    : fs_(fs),
-      runner_(runner),
-      own_{options},
-      caller_{std::move(options)},
-      member_(std::move(member)),
-      queue_(depth) {}
+    : own_(fs, runner, options, member), caller_(fs, runner, options, member), queue_(depth) {}
 
 ArchiveProber::~ArchiveProber() {
   queue_.stop();
-  for (const Prober* prober : {&own_, &caller_}) {
-    if (prober->scratch_tried && !prober->options.current_directory.empty()) {
-      fs_.remove_scratch_directory(prober->options.current_directory);
-    }
-  }
 }
 
 void ArchiveProber::submit(int64_t id, std::string path, std::string command_line) {
@@ -90,22 +178,6 @@ ArchiveProber::Probe ArchiveProber::take(int64_t id, const std::function<void()>
   ids_.pop_front();
   if (!taken) return {};
   return std::move(static_cast<Job&>(*taken).probe());
-}
-
-ArchiveProber::Probe ArchiveProber::probe(Prober& prober, const std::string& path,
-                                          const std::string& command_line) {
-  Probe result;
-  result.holds_member = archive_holds_member(fs_, path, member_);
-  if (!result.holds_member || command_line.empty()) return result;
-  if (!prober.scratch_tried) {
-    prober.scratch_tried = true;
-    std::string directory;
-    prober.options.current_directory.clear();
-    if (fs_.make_scratch_directory(directory) == kOk) prober.options.current_directory = directory;
-  }
-  if (prober.options.current_directory.empty()) return result;
-  result.description = extract_description(fs_, runner_, prober.options, command_line, member_);
-  return result;
 }
 
 }  // namespace kobrix

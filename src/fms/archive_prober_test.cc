@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/host_command_runner.h"
 #include "platform/host_file_system.h"
 #include "testing/archive_encoders.h"
+#include "testing/fake_command_runner.h"
 #include "testing/faulty_file_system.h"
 #include "testing/temp_directory.h"
 
@@ -34,6 +36,7 @@ class ArchiveProberTest : public testing::Test {
     register_archive_commands(builtins);
     return builtins;
   }
+  const BuiltinRegistry registry_ = registry();
   TempDirectory dir_;
   HostFileSystem fs_;
   HostCommandRunner runner_;
@@ -75,38 +78,95 @@ TEST_F(ArchiveProberTest, TellsWhichArchivesHoldTheMember) {
 }
 
 // An archive that holds the member has it extracted by the command given
-// with it, into the prober's own scratch directory, which goes with the
-// prober; an empty description file gives no description.
+// with it; an empty description file gives no description. A built-in
+// archiver is read in memory, leaving no file and making no scratch
+// directory; another program (here one that does what PKXARC does) runs in
+// the prober's own scratch directory, which goes with the prober. Both give
+// the same answers.
 TEST_F(ArchiveProberTest, ExtractsTheMemberWithTheCommandGiven) {
   dir_.write("FILES/EMPTY.ARC", test::arc_member("FILE_ID.DIZ", 2, "", "") + test::arc_end());
   dir_.write("FILES/TWO.ARC",
              test::arc_member("FILE_ID.DIZ", 2, "First\r\nSecond\r\n", "First\r\nSecond\r\n") +
                  test::arc_end());
-  {
-    ArchiveProber prober(fs_, runner_, {}, "FILE_ID.DIZ");
-    prober.submit(1, "C:\\FILES\\TWO.ARC", "PKXARC C:\\FILES\\TWO.ARC  FILE_ID.DIZ > nul");
-    prober.submit(2, "C:\\FILES\\TWO.ARC");  // no command: listed only
-    prober.submit(3, "C:\\FILES\\EMPTY.ARC", "PKXARC C:\\FILES\\EMPTY.ARC  FILE_ID.DIZ > nul");
-    prober.submit(4, "C:\\FILES\\WITHOUT.ARC", "PKXARC C:\\FILES\\WITHOUT.ARC  FILE_ID.DIZ > nul");
-    ArchiveProber::Probe two = prober.take(1, [] {});
-    EXPECT_TRUE(two.holds_member);
-    ASSERT_TRUE(two.description.has_value());
-    EXPECT_EQ(*two.description, (std::vector<std::string>{"First", "Second"}));
-    ArchiveProber::Probe listed = prober.take(2, [] {});
-    EXPECT_TRUE(listed.holds_member);
-    EXPECT_FALSE(listed.description.has_value());
-    ArchiveProber::Probe empty = prober.take(3, [] {});
-    EXPECT_TRUE(empty.holds_member);
-    EXPECT_FALSE(empty.description.has_value());
-    ArchiveProber::Probe without = prober.take(4, [] {});
-    EXPECT_FALSE(without.holds_member);
-    EXPECT_FALSE(without.description.has_value());
-    // The prober's own and, when it probed one itself, the caller's.
-    EXPECT_GE(scratch_directories(), 1);
-    EXPECT_LE(scratch_directories(), 2);
+  BuiltinRegistry builtins = registry();
+  FakeCommandRunner external(fs_);
+  external.action = [&](const CommandLine& command, const CommandOptions& options) {
+    (*builtins.find(command.program))(fs_, command.arguments, options.current_directory);
+  };
+  for (CommandRunner* runner :
+       {static_cast<CommandRunner*>(&runner_), static_cast<CommandRunner*>(&external)}) {
+    bool builtin = runner == &runner_;
+    {
+      ArchiveProber prober(fs_, *runner, {}, "FILE_ID.DIZ");
+      prober.submit(1, "C:\\FILES\\TWO.ARC", "PKXARC C:\\FILES\\TWO.ARC  FILE_ID.DIZ > nul");
+      prober.submit(2, "C:\\FILES\\TWO.ARC");  // no command: listed only
+      prober.submit(3, "C:\\FILES\\EMPTY.ARC", "PKXARC C:\\FILES\\EMPTY.ARC  FILE_ID.DIZ > nul");
+      prober.submit(4, "C:\\FILES\\WITHOUT.ARC",
+                    "PKXARC C:\\FILES\\WITHOUT.ARC  FILE_ID.DIZ > nul");
+      ArchiveProber::Probe two = prober.take(1, [] {});
+      EXPECT_TRUE(two.holds_member);
+      ASSERT_TRUE(two.description.has_value());
+      EXPECT_EQ(*two.description, (std::vector<std::string>{"First", "Second"}));
+      ArchiveProber::Probe listed = prober.take(2, [] {});
+      EXPECT_TRUE(listed.holds_member);
+      EXPECT_FALSE(listed.description.has_value());
+      ArchiveProber::Probe empty = prober.take(3, [] {});
+      EXPECT_TRUE(empty.holds_member);
+      EXPECT_FALSE(empty.description.has_value());
+      ArchiveProber::Probe without = prober.take(4, [] {});
+      EXPECT_FALSE(without.holds_member);
+      EXPECT_FALSE(without.description.has_value());
+      if (builtin) {
+        EXPECT_EQ(scratch_directories(), 0);
+      } else {
+        // The prober's own and, when it probed one itself, the caller's.
+        EXPECT_GE(scratch_directories(), 1);
+        EXPECT_LE(scratch_directories(), 2);
+      }
+    }
+    EXPECT_EQ(scratch_directories(), 0);
+    EXPECT_FALSE(dir_.exists("FILES/FILE_ID.DIZ"));
   }
-  EXPECT_EQ(scratch_directories(), 0);
-  EXPECT_FALSE(dir_.exists("FILES/FILE_ID.DIZ"));
+  EXPECT_EQ(external.lines.size(), 2u);  // the archives that hold the member
+}
+
+// A built-in archiver reads the archive in memory as its command would: a
+// path without extension gets the archiver's, and a member stored under
+// another case is found; a command that redirects into a file still runs as
+// a command.
+TEST_F(ArchiveProberTest, BuiltinsReadInMemoryWhatTheirCommandWouldWrite) {
+  dir_.write("FILES/CASE.ARC", test::arc_member("FILE_ID.DIZ", 2, "Upper\r\n", "Upper\r\n") +
+                                   test::arc_member("file_id.diz", 2, "lower\r\n", "lower\r\n") +
+                                   test::arc_end());
+  dir_.write("FILES/CASE.PAK",
+             test::arc_member("file_id.diz", 2, "pak\r\n", "pak\r\n") + test::arc_end());
+  struct Case {
+    const char* command;
+    const char* member;
+    std::vector<std::string> description;  // empty: none
+    bool runs;                             // as a command, in a scratch directory
+  };
+  const Case cases[] = {
+      {"PKXARC C:\\FILES\\CASE.ARC  file_id.diz > nul", "file_id.diz", {"Upper"}, false},
+      {"pkunpak.exe -o C:\\FILES\\CASE  file_id.diz > nul", "file_id.diz", {"pak"}, false},
+      {"PKXARC C:\\FILES\\CASE.PAK  file_id.diz > nul", "file_id.diz", {"pak"}, false},
+      {"PKXARC C:\\FILES\\CASE.ARC  file_id.diz > C:\\OUT.TXT", "file_id.diz", {"Upper"}, true},
+  };
+  for (const Case& c : cases) {
+    FakeCommandRunner runner(fs_, &registry_);
+    std::optional<ArchiveProbe> probe;
+    {
+      DescriptionReader reader(fs_, runner, {}, c.member);
+      probe = reader.probe("C:\\FILES\\CASE.ARC", c.command);
+    }
+    EXPECT_TRUE(probe->holds_member) << c.command;
+    if (c.description.empty()) {
+      EXPECT_FALSE(probe->description.has_value()) << c.command;
+    } else {
+      EXPECT_EQ(probe->description, c.description) << c.command;
+    }
+    EXPECT_EQ(runner.lines.size(), c.runs ? 1u : 0u) << c.command;
+  }
 }
 
 // Archives the analysis passes over are dropped unlisted or listed, and the

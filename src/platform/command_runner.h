@@ -51,7 +51,19 @@ class CommandRunner {
   // built-in command's own non-zero result code when it failed, 2 when the
   // program cannot be found and 31 when it cannot be started.
   virtual int run(std::string_view command_line, const CommandOptions& options) = 0;
+  // Whether a command line whose program word is `program` runs one of the
+  // built-in commands.
+  virtual bool runs_builtin(std::string_view /*program*/) const { return false; }
 };
+
+// The name a program word finds a built-in command by: "C:\DOS\PKUNZIP.EXE"
+// gives "PKUNZIP" (upper-cased, any directory and an .EXE or .COM ending
+// taken off).
+std::string builtin_key(std::string_view program);
+
+// Whether a redirection target is the null device: NUL in any directory and
+// with any extension.
+bool is_null_device(std::string_view target);
 
 // The built-in commands by upper-case name ("QSORT", "PKUNZIP", ...).
 class BuiltinRegistry {

@@ -16,7 +16,10 @@ class LineReader {
  public:
   // Opens `name`; ok() tells whether that worked, result() gives the code.
   LineReader(FileSystem& fs, std::string_view name);
-  bool ok() const { return file_ != nullptr; }
+  // Reads the lines of `text`, which must outlive the reader, as those of a
+  // file holding it.
+  explicit LineReader(std::string_view text) : buffer_(text), eof_(true), in_memory_(true) {}
+  bool ok() const { return file_ != nullptr || in_memory_; }
   int result() const { return result_; }
   // Next line into `line`; false at the end of the text.
   bool next(std::string& line);
@@ -31,6 +34,7 @@ class LineReader {
   size_t pos_ = 0;
   uint64_t offset_ = 0;
   bool eof_ = false;
+  bool in_memory_ = false;
 };
 
 // A file of fixed-length records numbered from 1: record n lies at byte

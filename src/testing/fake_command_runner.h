@@ -41,6 +41,10 @@ class FakeCommandRunner : public CommandRunner {
     return (*builtin)(fs_, command.arguments, given.current_directory);
   }
 
+  bool runs_builtin(std::string_view program) const override {
+    return builtins_ != nullptr && builtins_->find(program) != nullptr;
+  }
+
   std::vector<std::string> lines;
   std::vector<CommandOptions> options;
   std::function<void(const CommandLine&, const CommandOptions&)> action;

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build make zlib1g-dev)
 case ${1:-} in
   --build-only) ;;
-  "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev
+  "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev python3
                  clang libclang-rt-14-dev) ;;
   *)
     echo "usage: $0 [--build-only]" >&2

@@ -10,7 +10,6 @@
 #include "ffs/ffs_records.h"
 #include "ffs/file_list.h"
 #include "ffs/location_table.h"
-#include "ffs/search_ahead.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -39,9 +38,6 @@ class Scanner {
 
   void open();
   void close();
-  // Searches the FILESPEC directories ahead of the one in hand, when the
-  // file system allows it.
-  void search_ahead();
   void scan_file_spec(size_t index);
   void read_file_list(const std::string& list_name);
   int64_t total() const { return total_; }
@@ -71,7 +67,6 @@ class Scanner {
   int64_t total_ = 0;
   std::string list_directory_;
   bool too_many_directories_shown_ = false;
-  std::unique_ptr<SearchAhead> ahead_;
 };
 
 void Scanner::open() {
@@ -149,12 +144,6 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
   ++counter_;
 }
 
-void Scanner::search_ahead() {
-  if (!run_.fs.shared_between_threads() || settings_.FILESPEC.size() < 2) return;
-  ahead_ = std::make_unique<SearchAhead>(run_.fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
-  for (const FileSpec& entry : settings_.FILESPEC) ahead_->submit(entry.spec);
-}
-
 void Scanner::scan_file_spec(size_t index) {
   const FileSpec& entry = settings_.FILESPEC[index];
   run_.poll();
@@ -162,10 +151,11 @@ void Scanner::scan_file_spec(size_t index) {
   start_entry(kProcessingFileSpec, entry.spec);
 
   std::string directory = split_path_copy(entry.spec, true).directory;
+  // Searched only now, after the heading is logged: a file's size and date
+  // are those it has when its directory is recorded, the run's own log too.
   Search search;
   std::optional<uint32_t> location;
-  int status = ahead_ ? ahead_->take(index, search, [this] { run_.poll(); })
-                      : run_.fs.find_first(entry.spec, kAttrNormal, search);
+  int status = run_.fs.find_first(entry.spec, kAttrNormal, search);
   bool found = status == kOk;
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);
@@ -244,7 +234,6 @@ void restore_deleted_index(Run& run) {
 void scan_phase(Run& run) {
   Scanner scanner(run);
   scanner.open();
-  scanner.search_ahead();
   for (size_t i = 0; i < run.settings.FILESPEC.size(); ++i) scanner.scan_file_spec(i);
   run.console.blank_lines(1);
   for (const std::string& list : run.settings.FILEDIR) scanner.read_file_list(list);

@@ -4,12 +4,10 @@
 // next run repairs what is left over.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,26 +60,6 @@ std::string game_zip() {
   return test::zip_archive({{"GAME.EXE", 0, "MZ game", "MZ game"}, {"FILE_ID.DIZ", 0, diz, diz}});
 }
 
-// Counts the files, and among them the archives, opened by threads other
-// than the one that made it: the reading and listing ahead that a night does
-// when its file system may be shared between threads.
-class ThreadWatch : public FileSystemWrapper {
- public:
-  using FileSystemWrapper::FileSystemWrapper;
-  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (std::this_thread::get_id() != owner_) {
-      ++opened_elsewhere;
-      if (name.ends_with(".ZIP")) ++archives_elsewhere;
-    }
-    return FileSystemWrapper::open(name, mode, file);
-  }
-  std::atomic<int> opened_elsewhere{0};
-  std::atomic<int> archives_elsewhere{0};
-
- private:
-  const std::thread::id owner_ = std::this_thread::get_id();
-};
-
 // The board before its first night: an RFM index whose first directory
 // sends files offline after 30 days, two FMS files (the first in the date
 // layout, the second with its extended lines after the main line) and an
@@ -91,7 +69,7 @@ class Board {
  public:
   using Snapshot = std::map<std::string, std::pair<std::string, DateTime>>;
 
-  Board() : watch(fs), faulty(watch), runner(faulty, &builtins) {
+  Board() : faulty(fs), runner(faulty, &builtins) {
     register_qsort(builtins);
     register_archive_commands(builtins);
     const DateTime uploaded{1994, 6, 1, 12, 0, 0};
@@ -172,7 +150,6 @@ class Board {
   }
 
   FakeFileSystem fs;
-  ThreadWatch watch;
   FaultyFileSystem faulty;
   BuiltinRegistry builtins;
   FakeCommandRunner runner;
@@ -256,9 +233,7 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
   EXPECT_EQ(second.count("C:\\OLD\\OLD.ZIP"), 0u);
   EXPECT_NE(at(second, "C:\\BBS\\ONE.DIR").find("Great Game v2.0"), std::string::npos);
   EXPECT_NE(at(second, "C:\\BBS\\OFFLINE.TXT"), "<none>");
-  // Files were read ahead on other threads, as on the host.
   EXPECT_TRUE(board.faulty.shared_between_threads());
-  EXPECT_GT(board.watch.opened_elsewhere, 0);
 }
 
 // The n-th mutating operation of a night fails (a full disk), for every n of
@@ -281,7 +256,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   const bool persistent = GetParam();
   const Files clean[] = {Board().files(), after_clean_nights(1), after_clean_nights(2)};
   int points = 0;
-  int archives_elsewhere = 0;
   for (int night = 1; night <= 2; ++night) {
     const Files& before = clean[night - 1];
     const Files& after = clean[night];
@@ -293,7 +267,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       board.faulty.fail_nth(n, kDiskFull, persistent);
       ASSERT_TRUE(board.faulty.shared_between_threads());
       int code = board.run_night(night);
-      archives_elsewhere += board.watch.archives_elsewhere;
       if (board.faulty.failures() == 0) break;
       ++points;
       std::string where = "night " + std::to_string(night) + ", " + board.faulty.first_failure() +
@@ -338,8 +311,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
     }
   }
   EXPECT_GT(points, 100);
-  // The archives were listed on the threads that a night on the host uses.
-  EXPECT_GT(archives_elsewhere, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRun, FaultSweepTest, testing::Bool());

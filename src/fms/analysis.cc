@@ -1,7 +1,6 @@
 #include "fms/analysis.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,9 +10,8 @@
 #include "core/screens.h"
 #include "core/version.h"
 #include "ffs/ffs_records.h"
-#include "fms/archive_prefetch.h"
-#include "fms/archive_prober.h"
 #include "fms/description_file.h"
+#include "fms/description_reader.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
 #include "fms/work_index.h"
@@ -32,43 +30,31 @@ constexpr std::string_view kGifMark = "GIF";
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
 constexpr uint32_t kMaxExtRecord = 999999;
-// Lines read ahead of the entry in hand while archives are listed ahead.
-constexpr size_t kReadAhead = 512;
 
 std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
 }
 
-// Where the analysis takes the lines of the backup, the plans of their
-// entries and what the archives they name hold. Its calls are made on the
-// analysis's thread.
+// The lines of the backup, the plans of their entries, and what the archives
+// hold, all in hand on the analysis's thread: each archive is looked into
+// when its entry is analysed.
 class DescriptionSource {
  public:
   using Planner = std::function<std::optional<EntryPlan>(std::string_view line)>;
-  virtual ~DescriptionSource() = default;
-  // The next line of the backup; false at its end.
-  virtual bool next_line(std::string& line) = 0;
-  // The plan for the entry of main line `line`, number `number` (from 1)
-  // among the main lines read; nothing when the entry is not analysed.
-  virtual std::optional<EntryPlan> plan(std::string_view line, int64_t number) = 0;
-  // What the archive of the entry planned last holds: whether it holds the
-  // description file, and that file's lines when it was extracted.
-  virtual ArchiveProbe probe(const EntryPlan& plan) = 0;
-};
-
-// Everything in hand, on the analysis's thread: each archive is looked into
-// when its entry is analysed.
-class InlineSource : public DescriptionSource {
- public:
-  InlineSource(Run& run, LineReader& backup, Planner planner)
+  DescriptionSource(Run& run, LineReader& backup, Planner planner)
       : run_(run),
         backup_(backup),
         planner_(std::move(planner)),
         reader_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {}
 
-  bool next_line(std::string& line) override { return backup_.next(line); }
-  std::optional<EntryPlan> plan(std::string_view line, int64_t) override { return planner_(line); }
-  ArchiveProbe probe(const EntryPlan& plan) override {
+  // The next line of the backup; false at its end.
+  bool next_line(std::string& line) { return backup_.next(line); }
+  // The plan for the entry of main line `line`; nothing when the entry is
+  // not analysed.
+  std::optional<EntryPlan> plan(std::string_view line) { return planner_(line); }
+  // What the archive of an entry holds: whether it holds the description
+  // file, and that file's lines when they were extracted.
+  ArchiveProbe probe(const EntryPlan& plan) {
     if (run_.settings.FILEID.empty()) return {};
     return reader_.probe(plan.path, plan.command_line, [this] { run_.poll(); });
   }
@@ -79,99 +65,6 @@ class InlineSource : public DescriptionSource {
   const Planner planner_;
   DescriptionReader reader_;
 };
-
-// Archives listed and extracted ahead: the lines are read ahead of the entry
-// in hand, and the archives their main lines name are probed meanwhile by
-// an ArchiveProber, or were by the prefetch made while the FMS file before
-// was written (ArchivePrefetch).
-class ThreadedSource : public DescriptionSource {
- public:
-  ThreadedSource(Run& run, LineReader& backup, Planner planner,
-                 std::shared_ptr<ArchivePrefetch> prefetch)
-      : run_(run),
-        backup_(backup),
-        planner_(std::move(planner)),
-        prefetch_(std::move(prefetch)),
-        prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID, kReadAhead) {}
-
-  bool next_line(std::string& line) override {
-    if (ahead_.size() <= kReadAhead / 2) read_ahead();
-    if (ahead_.empty()) return false;
-    line = std::move(ahead_.front());
-    ahead_.pop_front();
-    return true;
-  }
-  // Planned when the line was read ahead.
-  std::optional<EntryPlan> plan(std::string_view, int64_t number) override {
-    while (!planned_.empty() && planned_.front().number < number) planned_.pop_front();
-    if (planned_.empty() || planned_.front().number != number) return std::nullopt;
-    current_ = std::move(planned_.front());
-    planned_.pop_front();
-    return current_.plan;
-  }
-  ArchiveProbe probe(const EntryPlan&) override {
-    run_.poll();
-    auto poll = [this] { run_.poll(); };
-    return current_.prefetched ? prefetch_->take(*current_.prefetched, poll)
-                               : prober_.take(current_.number, poll);
-  }
-
- private:
-  struct Planned {
-    int64_t number = 0;  // of the main line
-    EntryPlan plan;
-    std::optional<int64_t> prefetched;  // the archive's probe claimed from the prefetch
-  };
-
-  void read_ahead();
-
-  Run& run_;
-  LineReader& backup_;
-  const Planner planner_;
-  // prober_ is declared after prefetch_, so it is stopped before the
-  // prefetch it may share the file system with goes.
-  std::shared_ptr<ArchivePrefetch> prefetch_;
-  ArchiveProber prober_;
-  // The lines read ahead, how many lines and main lines were read, and the
-  // plans of the main lines among them that are analysed, in order.
-  std::deque<std::string> ahead_;
-  int64_t lines_read_ = 0;
-  int64_t main_lines_read_ = 0;
-  std::deque<Planned> planned_;
-  Planned current_;
-};
-
-// Reads lines ahead, telling main lines from extended ones as the analysis
-// does (the first line is a main line only by its look), and has the archives
-// that the main lines name probed, in order.
-void ThreadedSource::read_ahead() {
-  std::string line;
-  while (ahead_.size() < kReadAhead && backup_.next(line)) {
-    bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
-                                 : line_kind(line) != LineKind::kExtended;
-    // The entry of the file's first line is never analysed.
-    bool first = lines_read_ == 0;
-    ++lines_read_;
-    if (main && first) {
-      ++main_lines_read_;
-    } else if (main) {
-      int64_t number = ++main_lines_read_;
-      if (std::optional<EntryPlan> plan = planner_(line)) {
-        Planned planned{number, std::move(*plan), std::nullopt};
-        if (!planned.plan.gif) {
-          if (prefetch_) {
-            planned.prefetched = prefetch_->claim(planned.plan.path, planned.plan.command_line);
-          }
-          if (!planned.prefetched) {
-            prober_.submit(number, planned.plan.path, planned.plan.command_line);
-          }
-        }
-        planned_.push_back(std::move(planned));
-      }
-    }
-    ahead_.push_back(std::move(line));
-  }
-}
 
 class Analysis {
  public:
@@ -202,7 +95,7 @@ class Analysis {
   void take_main_line(std::string line, bool first);
   void take_extended_line(std::string line);
   void finish_entry(Entry entry, const std::vector<std::string>& lines);
-  void analyse(std::string& line, int64_t number, bool had_extended);
+  void analyse(std::string& line, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const EntryPlan& plan, bool had_extended);
   std::optional<EntryPlan> plan_entry(std::string_view line);
@@ -247,16 +140,7 @@ void Analysis::run() {
   open_files();
   file_.ext_records = 0;
   auto planner = [this](std::string_view line) { return plan_entry(line); };
-  if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
-    std::shared_ptr<ArchivePrefetch> prefetch;
-    if (run_.archive_prefetch && run_.archive_prefetch->fms_file() == run_.current_fms) {
-      prefetch = std::move(run_.archive_prefetch);
-    }
-    source_ = std::make_unique<ThreadedSource>(run_, *backup_, planner, std::move(prefetch));
-  } else {
-    source_ = std::make_unique<InlineSource>(run_, *backup_, planner);
-  }
-  run_.archive_prefetch.reset();
+  source_ = std::make_unique<DescriptionSource>(run_, *backup_, planner);
 
   std::string line;
   if (source_->next_line(line)) {
@@ -369,14 +253,14 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
   }
   bool keep = had_extended && settings_.KEEPEXTENDED;
   if (entry.analyse && !keep && (settings_.GIF || settings_.fileid_set)) {
-    analyse(entry.line, entry.number, had_extended);
+    analyse(entry.line, had_extended);
   }
   write_srt(entry.line, written_lines_, file_.ext_records - written_lines_);
   written_lines_ = 0;
 }
 
-void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
-  std::optional<EntryPlan> plan = source_->plan(line, number);
+void Analysis::analyse(std::string& line, bool had_extended) {
+  std::optional<EntryPlan> plan = source_->plan(line);
   if (!plan) return;
   if (plan->gif) {
     add_gif_dimensions(line, plan->path);

@@ -88,13 +88,12 @@ std::string description_of(const std::string& srt_record) {
   return trim(srt_record.substr(33, 46));
 }
 
-// Where the analysis gets the description files from: it lists and extracts
-// the archives itself, inline, on a file system that may not be used from
-// another thread, and has a prober thread do it ahead on one that may.
-enum class Source { kInline, kThreaded };
+// The file system the analysis runs on: one that may not be used from
+// another thread, and one that may; the analysis gives the same on both.
+enum class Source { kUnshared, kShared };
 
 std::string source_name(const testing::TestParamInfo<Source>& info) {
-  return info.param == Source::kInline ? "Inline" : "Threaded";
+  return info.param == Source::kUnshared ? "Unshared" : "Shared";
 }
 
 // The fake seen as a file system that may not be shared between threads.
@@ -113,9 +112,9 @@ struct Board {
   FmsFile file;
 
   explicit Board(Source source)
-      : run(Platform{source == Source::kInline ? static_cast<FileSystem&>(unshared) : p.fs,
+      : run(Platform{source == Source::kUnshared ? static_cast<FileSystem&>(unshared) : p.fs,
                      p.runner, p.clock, p.keyboard, p.terminal}) {
-    EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kThreaded);
+    EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kShared);
     run.configure().FMSFILE = {kFms};
     run.configure().LOGFILE = "C:\\BBS\\KOBRIX.LOG";
     run.configure().LOGLEVEL = 2;
@@ -190,7 +189,7 @@ struct Board {
 
 class AnalysisTest : public testing::TestWithParam<Source> {};
 
-INSTANTIATE_TEST_SUITE_P(Sources, AnalysisTest, testing::Values(Source::kInline, Source::kThreaded),
+INSTANTIATE_TEST_SUITE_P(Sources, AnalysisTest, testing::Values(Source::kUnshared, Source::kShared),
                          source_name);
 
 TEST_P(AnalysisTest, DateLayoutAttachesTheLinesAboveAMainLineNearestFirst) {
@@ -620,10 +619,8 @@ TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
   const std::string game = main_line("GAME.ZIP", "Old");
   b.backup({game, game, game});
   EXPECT_THROW(b.analyse(), RunStop);
-  // The analysis stops at the Esc; a prober thread may have extracted the
-  // other archives it was given meanwhile (one per line).
-  EXPECT_GE(b.p.runner.lines.size(), 1u);
-  EXPECT_LE(b.p.runner.lines.size(), GetParam() == Source::kInline ? 1u : 3u);
+  // The analysis stops at the Esc, after the one archive in hand.
+  EXPECT_EQ(b.p.runner.lines.size(), 1u);
   EXPECT_FALSE(b.scratch_left());
 }
 

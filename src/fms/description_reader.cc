@@ -1,4 +1,4 @@
-#include "fms/archive_prober.h"
+#include "fms/description_reader.h"
 
 #include <memory>
 #include <utility>
@@ -135,49 +135,6 @@ std::optional<std::vector<std::string>> DescriptionReader::extract_builtin(
   while (reader.next(raw)) lines.push_back(raw);
   if (lines.empty()) return std::nullopt;
   return lines;
-}
-
-class ArchiveProber::Job : public AheadQueue::Job {
- public:
-  Job(ArchiveProber& owner, std::string path, std::string command_line)
-      : owner_(owner), path_(std::move(path)), command_line_(std::move(command_line)) {}
-  void run(AheadQueue::Runner runner) override {
-    DescriptionReader& reader =
-        runner == AheadQueue::Runner::kThread ? owner_.own_ : owner_.caller_;
-    probe_ = reader.probe(path_, command_line_);
-  }
-  Probe& probe() { return probe_; }
-
- private:
-  ArchiveProber& owner_;
-  const std::string path_;
-  const std::string command_line_;
-  Probe probe_;
-};
-
-ArchiveProber::ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options,
-                             std::string member, size_t depth)
-    : own_(fs, runner, options, member), caller_(fs, runner, options, member), queue_(depth) {}
-
-ArchiveProber::~ArchiveProber() {
-  queue_.stop();
-}
-
-void ArchiveProber::submit(int64_t id, std::string path, std::string command_line) {
-  ids_.emplace_back(
-      id, queue_.submit(std::make_unique<Job>(*this, std::move(path), std::move(command_line))));
-  submitted_ = ids_.back().second + 1;
-}
-
-ArchiveProber::Probe ArchiveProber::take(int64_t id, const std::function<void()>& while_waiting) {
-  // Jobs passed over are dropped; those the thread has not taken are not probed.
-  while (!ids_.empty() && ids_.front().first < id) ids_.pop_front();
-  queue_.drop_before(ids_.empty() ? submitted_ : ids_.front().second);
-  if (ids_.empty() || ids_.front().first != id) return {};
-  std::unique_ptr<AheadQueue::Job> taken = queue_.take(ids_.front().second, while_waiting);
-  ids_.pop_front();
-  if (!taken) return {};
-  return std::move(static_cast<Job&>(*taken).probe());
 }
 
 }  // namespace kobrix

@@ -1,34 +1,15 @@
-// Lists archives ahead of the analysis, on a thread of its own, to tell
-// whether each holds the description file, and extracts the description
-// file from those that do (DescriptionReader): opening and reading the
-// thousands of archives an FMS file names, and decoding their members, is
-// most of what the analysis waits for, and none of it depends
-// on what the analysis does meanwhile (it writes only its own files). An
-// archive the thread has not come to when the analysis asks for it is
-// probed by the caller, with a reader (and scratch directory) of the
-// caller's own, so that both share the work (AheadQueue).
-//
-// Threads: the prober's calls are made by one thread at a time (the prefetch
-// submits from its reading thread and takes once it has joined it). Its probes
-// run on the queue's thread, with a reader of that thread, or on the
-// caller's inside take(), with the caller's reader; they
-// touch the file system and the command runner, which must allow use from
-// another thread (FileSystem::shared_between_threads), and while a prober
-// lives the analysis runs no command itself.
+// Where the analysis takes the description file (FILEID) of an archive
+// from: the listing that tells whether the archive holds it, and its lines
+// as the archiver extracts it.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "archive/archive_listing.h"
 #include "commands/archive_commands.h"
-#include "platform/ahead_queue.h"
 #include "platform/command_runner.h"
 #include "platform/file_system.h"
 
@@ -100,45 +81,6 @@ class DescriptionReader {
   const std::string member_;
   bool in_memory_name_ = false;  // the member's file name is a plain DOS name
   bool scratch_tried_ = false;
-};
-
-class ArchiveProber {
- public:
-  using Probe = ArchiveProbe;
-
-  // Looks for the member named exactly `member` (byte for byte); extracts it
-  // with `runner` and `options` (their current directory is the scratch
-  // directory of the thread that probes). At most `depth` probes are made
-  // ahead and not yet taken.
-  ArchiveProber(FileSystem& fs, CommandRunner& runner, CommandOptions options, std::string member,
-                size_t depth = 512);
-  // Stops after the archive in hand (the rest are not listed) and removes
-  // the scratch directories.
-  ~ArchiveProber();
-  ArchiveProber(const ArchiveProber&) = delete;
-  ArchiveProber& operator=(const ArchiveProber&) = delete;
-
-  // Queues the archive at `path` (the path the analysis would list), as
-  // number `id`; ids rise from one call to the next. When it holds the
-  // member, `command_line` (unless empty) extracts it.
-  void submit(int64_t id, std::string path, std::string command_line = {});
-  // What archive `id` gave: an archive that cannot be listed, and an id never
-  // submitted, hold nothing. Probes it here when the thread has not begun
-  // it, else waits for it, probing the next queued archives here and calling
-  // `while_waiting` about every 10 ms meanwhile (it may throw; the prober
-  // stays usable). Archives queued before `id` are passed over for good.
-  Probe take(int64_t id, const std::function<void()>& while_waiting);
-
- private:
-  class Job;
-
-  DescriptionReader own_;     // the queue's thread
-  DescriptionReader caller_;  // the caller of take()
-  // The caller's: the ids submitted and not yet taken or passed over, with
-  // their numbers in the queue, in order.
-  std::deque<std::pair<int64_t, size_t>> ids_;
-  size_t submitted_ = 0;
-  AheadQueue queue_;
 };
 
 }  // namespace kobrix

@@ -110,9 +110,8 @@ void register_archive_commands(BuiltinRegistry& registry) {
   }
 }
 
-std::optional<BuiltinExtraction> builtin_extraction(std::string_view command_line,
+std::optional<BuiltinExtraction> builtin_extraction(const CommandLine& command,
                                                     const std::string& current_directory) {
-  CommandLine command = parse_command_line(command_line);
   if (!command.input.empty() || (!command.output.empty() && !is_null_device(command.output))) {
     return std::nullopt;
   }

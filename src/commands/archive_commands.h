@@ -57,11 +57,11 @@ struct BuiltinExtraction {
   std::string member;
 };
 
-// The built-in extraction `command_line` stands for, when its program is a
+// The built-in extraction a command line stands for, when its program is a
 // built-in archiver (named as the registry finds it) and it redirects
 // nothing but output to NUL; nothing otherwise, or when the command would
 // fail for want of words.
-std::optional<BuiltinExtraction> builtin_extraction(std::string_view command_line,
+std::optional<BuiltinExtraction> builtin_extraction(const CommandLine& command,
                                                     const std::string& current_directory);
 
 // The file name the archivers write a member stored as `stored` under: its

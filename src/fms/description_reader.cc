@@ -92,8 +92,9 @@ ArchiveProbe DescriptionReader::probe(const std::string& path, const std::string
   if (!result.holds_member || command_line.empty()) return result;
 
   // A built-in archiver given an absolute archive path reads it in memory.
-  if (in_memory_name_ && runner_.runs_builtin(parse_command_line(command_line).program)) {
-    std::optional<BuiltinExtraction> extraction = builtin_extraction(command_line, "");
+  CommandLine command = parse_command_line(command_line);
+  if (in_memory_name_ && runner_.runs_builtin(command.program)) {
+    std::optional<BuiltinExtraction> extraction = builtin_extraction(command, "");
     if (extraction && is_absolute_dos_path(extraction->archive_path)) {
       result.description = extract_builtin(listing, path, *extraction);
       return result;
@@ -101,7 +102,7 @@ ArchiveProbe DescriptionReader::probe(const std::string& path, const std::string
   }
   listing.close();
   if (scratch_directory().empty()) {
-    result.no_scratch_for = parse_command_line(command_line).program;
+    result.no_scratch_for = command.program;
     return result;
   }
   result.description = extract_description(fs_, runner_, options_, command_line, member_);

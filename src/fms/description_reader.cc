@@ -9,6 +9,12 @@
 
 namespace kobrix {
 
+namespace {
+
+// Runs `command_line` in `options.current_directory` (which it names) to
+// extract `member` there, and reads the file it leaves: its lines, or nothing
+// when there is no such file or it is empty (which is then left there). A
+// file left over from before is deleted first, one read is deleted after.
 std::optional<std::vector<std::string>> extract_description(FileSystem& fs, CommandRunner& runner,
                                                             const CommandOptions& options,
                                                             const std::string& command_line,
@@ -30,8 +36,6 @@ std::optional<std::vector<std::string>> extract_description(FileSystem& fs, Comm
   return lines;
 }
 
-namespace {
-
 // Lists the open `listing` to the member named exactly `member`.
 bool lists_member(ArchiveListing& listing, int status, const std::string& member,
                   const std::function<void()>& poll) {
@@ -49,13 +53,6 @@ bool is_absolute_dos_path(std::string_view path) {
 }
 
 }  // namespace
-
-bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
-                          const std::function<void()>& poll) {
-  ArchiveListing listing(fs);
-  if (poll) poll();
-  return lists_member(listing, listing.open(path, "*.*"), member, poll);
-}
 
 DescriptionReader::DescriptionReader(FileSystem& fs, CommandRunner& runner, CommandOptions options,
                                      std::string member)

@@ -15,21 +15,6 @@
 
 namespace kobrix {
 
-// Runs `command_line` in `options.current_directory` (which it names) to
-// extract `member` there, and reads the file it leaves: its lines, or nothing
-// when there is no such file or it is empty (which is then left there). A
-// file left over from before is deleted first, one read is deleted after.
-std::optional<std::vector<std::string>> extract_description(FileSystem& fs, CommandRunner& runner,
-                                                            const CommandOptions& options,
-                                                            const std::string& command_line,
-                                                            const std::string& member);
-
-// Whether the archive at `path` lists a member named exactly `member` (byte
-// for byte); one that cannot be listed holds none. `poll` (when given) is
-// called before the listing and after every member that is not it.
-bool archive_holds_member(FileSystem& fs, const std::string& path, const std::string& member,
-                          const std::function<void()>& poll = {});
-
 // What the analysis learns of one archive.
 struct ArchiveProbe {
   bool holds_member = false;
@@ -63,7 +48,9 @@ class DescriptionReader {
 
   // Lists the archive at `path` (the path the analysis lists) and, when it
   // holds the member and `command_line` is not empty, extracts the member
-  // as `command_line` would. `poll` as for archive_holds_member.
+  // as `command_line` would. The member is named exactly, byte for byte; an
+  // archive that cannot be listed holds none. `poll` (when given) is called
+  // before the listing and after every member that is not the one looked for.
   ArchiveProbe probe(const std::string& path, const std::string& command_line,
                      const std::function<void()>& poll = {});
 

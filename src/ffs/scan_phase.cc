@@ -1,15 +1,18 @@
 // The scan: FILESPEC directories, then FILEDIR lists. Every file taken gives
 // one name record and one work record; every new directory one location
 // record.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "core/screens.h"
 #include "ffs/ffs_phases.h"
 #include "ffs/ffs_records.h"
 #include "ffs/file_list.h"
 #include "ffs/location_table.h"
+#include "ffs/search_ahead.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -38,6 +41,13 @@ class Scanner {
 
   void open();
   void close();
+  // Searches ahead of the one in hand, on another thread when the file
+  // system allows it, the FILESPEC directories that hold no file the run
+  // writes while it scans (the log, the index and work files): their entries
+  // are the same whenever they are searched, while a directory the run
+  // writes into is searched when its turn comes, so that its files' sizes
+  // and dates are those they have when it is recorded, as in a single pass.
+  void search_ahead();
   void scan_file_spec(size_t index);
   void read_file_list(const std::string& list_name);
   int64_t total() const { return total_; }
@@ -67,6 +77,8 @@ class Scanner {
   int64_t total_ = 0;
   std::string list_directory_;
   bool too_many_directories_shown_ = false;
+  std::unique_ptr<SearchAhead> ahead_;
+  std::vector<std::optional<size_t>> ahead_numbers_;  // per FILESPEC entry
 };
 
 void Scanner::open() {
@@ -144,6 +156,41 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
   ++counter_;
 }
 
+// The directory part of a path written from a drive's root ("C:\BBS\"),
+// upper-cased; empty for any other path.
+std::string rooted_directory(const std::string& path) {
+  std::string directory = upper(split_path_copy(path, true).directory);
+  bool rooted = directory.size() >= 3 && directory[1] == ':' && directory[2] == '\\' &&
+                directory.find("\\.") == std::string::npos;
+  return rooted ? directory : std::string();
+}
+
+void Scanner::search_ahead() {
+  if (!run_.fs.shared_between_threads() || settings_.FILESPEC.size() < 2) return;
+  std::vector<std::string> written;
+  for (const std::string* file : std::initializer_list<const std::string*>{
+           &settings_.LOGFILE, &settings_.NAMEFILE, &settings_.LOCATIONFILE, &run_.ffs.work_file}) {
+    if (file->empty()) continue;
+    std::string directory = rooted_directory(*file);
+    // Where a written file stands cannot be told from its name: nothing ahead.
+    if (directory.empty()) return;
+    written.push_back(directory);
+  }
+  ahead_numbers_.assign(settings_.FILESPEC.size(), std::nullopt);
+  for (size_t i = 0; i < settings_.FILESPEC.size(); ++i) {
+    const std::string& spec = settings_.FILESPEC[i].spec;
+    std::string directory = rooted_directory(spec);
+    if (directory.empty() ||
+        std::find(written.begin(), written.end(), directory) != written.end()) {
+      continue;
+    }
+    if (!ahead_) {
+      ahead_ = std::make_unique<SearchAhead>(run_.fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
+    }
+    ahead_numbers_[i] = ahead_->submit(spec);
+  }
+}
+
 void Scanner::scan_file_spec(size_t index) {
   const FileSpec& entry = settings_.FILESPEC[index];
   run_.poll();
@@ -151,11 +198,12 @@ void Scanner::scan_file_spec(size_t index) {
   start_entry(kProcessingFileSpec, entry.spec);
 
   std::string directory = split_path_copy(entry.spec, true).directory;
-  // Searched only now, after the heading is logged: a file's size and date
-  // are those it has when its directory is recorded, the run's own log too.
   Search search;
   std::optional<uint32_t> location;
-  int status = run_.fs.find_first(entry.spec, kAttrNormal, search);
+  std::optional<size_t> ahead =
+      index < ahead_numbers_.size() ? ahead_numbers_[index] : std::nullopt;
+  int status = ahead ? ahead_->take(*ahead, search, [this] { run_.poll(); })
+                     : run_.fs.find_first(entry.spec, kAttrNormal, search);
   bool found = status == kOk;
   if (found) location = locate(directory);
   char flag = cdrom_flag(entry.spec);
@@ -234,6 +282,7 @@ void restore_deleted_index(Run& run) {
 void scan_phase(Run& run) {
   Scanner scanner(run);
   scanner.open();
+  scanner.search_ahead();
   for (size_t i = 0; i < run.settings.FILESPEC.size(); ++i) scanner.scan_file_spec(i);
   run.console.blank_lines(1);
   for (const std::string& list : run.settings.FILEDIR) scanner.read_file_list(list);

@@ -2,7 +2,12 @@
 // directories in 20 file areas, with FMS listings, duplicates, small ZIP
 // archives holding FILE_ID.DIZ, and GIF headers. Deterministic from a seed.
 //
-//   make_board --files N [--seed S] [--areas A] OUTDIR
+//   make_board --files N [--seed S] [--areas A] [--real] OUTDIR
+//
+// The default board has at most 3,000 archives. With --real it is a board as
+// sysops have them, mostly archives: half of the files are ZIPs (deflated,
+// FILE_ID.DIZ in four of five), a tenth ARCs with a stored FILE_ID.DIZ, a
+// twentieth GIFs.
 //
 // OUTDIR becomes drive C: OUTDIR/FILES/AREAnn/Dnnnn/ hold the files,
 // OUTDIR/BBS/ holds KOBRIX.CFG and the listings AREAnn.DIR.
@@ -32,6 +37,7 @@ struct Options {
   long files = 20000;
   unsigned seed = 1;
   int areas = 20;
+  bool real = false;
   std::string out;
 };
 
@@ -40,8 +46,12 @@ struct BoardFile {
   int dir = 0;       // index into dirs
   uint32_t size = 0;
   int year = 1995, month = 1, day = 1;
-  int kind = 0;  // 0 plain, 1 zip with FILE_ID.DIZ, 2 gif
+  int kind = 0;  // a Kind
 };
+
+enum Kind { kPlain, kZipWithDiz, kGif, kZipWithoutDiz, kArcWithDiz };
+
+const char* kPlainExtensions[] = {"TXT", "EXE", "LZH", "DOC", "COM", "ARJ"};
 
 constexpr int kLineLength = 82;  // 13 + 9 + 11 + 46 + 3
 constexpr int kDescWidth = 46;
@@ -74,33 +84,52 @@ void put32(std::string& s, uint32_t v) {
   put16(s, v >> 16);
 }
 
-// A ZIP of stored members (local headers, central directory, end record).
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members) {
+std::string deflated(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = data.size();
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = out.size();
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A ZIP of stored (or deflated) members: local headers, central directory,
+// end record.
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members,
+                     bool deflate = false) {
   std::string zip, central;
   for (const auto& [name, data] : members) {
     uint32_t crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    std::string packed = deflate ? deflated(data) : data;
+    uint16_t method = deflate ? 8 : 0;
+    uint16_t version = deflate ? 20 : 10;
     uint32_t offset = zip.size();
     zip += "PK\3\4";
-    put16(zip, 10);
+    put16(zip, version);
     put16(zip, 0);
-    put16(zip, 0);  // stored
+    put16(zip, method);
     put16(zip, 0);
     put16(zip, 0x2821);
     put32(zip, crc);
-    put32(zip, data.size());
+    put32(zip, packed.size());
     put32(zip, data.size());
     put16(zip, name.size());
     put16(zip, 0);
-    zip += name + data;
+    zip += name + packed;
     central += "PK\1\2";
-    put16(central, 10);
-    put16(central, 10);
+    put16(central, version);
+    put16(central, version);
     put16(central, 0);
-    put16(central, 0);
+    put16(central, method);
     put16(central, 0);
     put16(central, 0x2821);
     put32(central, crc);
-    put32(central, data.size());
+    put32(central, packed.size());
     put32(central, data.size());
     put16(central, name.size());
     put16(central, 0);
@@ -122,6 +151,31 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& mem
   put32(zip, central_offset);
   put16(zip, 0);
   return zip;
+}
+
+// ARC members, stored (method 2), and the end marker.
+std::string make_arc(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string arc;
+  for (const auto& [name, data] : members) {
+    uint16_t crc = 0;  // CRC-16, polynomial 0xA001
+    for (unsigned char c : data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    arc += '\x1A';
+    arc += '\x02';
+    std::string field = name.substr(0, 12);
+    field.resize(13, '\0');
+    arc += field;
+    put32(arc, data.size());
+    put16(arc, 0x2821);
+    put16(arc, 0x6000);
+    put16(arc, crc);
+    put32(arc, data.size());
+    arc += data;
+  }
+  arc += std::string("\x1A\0", 2);
+  return arc;
 }
 
 class Generator {
@@ -146,6 +200,36 @@ class Generator {
     int len = uniform(3, 8);
     for (int i = 0; i < len; ++i) base += kChars[uniform(0, i == 0 ? 25 : 35)];
     return base + "." + kExtensions[uniform(0, 9)];
+  }
+
+  // A real board's file: its kind first, the name's extension from it.
+  std::string real_name(int& kind) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string base;
+    int len = uniform(3, 8);
+    for (int i = 0; i < len; ++i) base += kChars[uniform(0, i == 0 ? 25 : 35)];
+    int roll = uniform(0, 99);
+    if (roll < 50) {
+      kind = roll < 40 ? kZipWithDiz : kZipWithoutDiz;
+      return base + ".ZIP";
+    }
+    if (roll < 60) {
+      kind = kArcWithDiz;
+      return base + ".ARC";
+    }
+    if (roll < 65) {
+      kind = kGif;
+      return base + ".GIF";
+    }
+    kind = kPlain;
+    return base + "." + kPlainExtensions[uniform(0, 5)];
+  }
+
+  std::string description_file() {
+    std::string diz;
+    int lines = uniform(1, 8);
+    for (int i = 0; i < lines; ++i) diz += sentence(3, 10) + "\r\n";
+    return diz;
   }
 
   std::string sentence(int min_words, int max_words) {
@@ -185,7 +269,11 @@ class Generator {
       f.dir = uniform(0, dirs_.size() - 1);
       // About 1 in 100 files repeats a name found in another directory.
       if (!files_.empty() && chance(0.01)) {
-        f.name = files_[uniform(0, files_.size() - 1)].name;
+        const BoardFile& other = files_[uniform(0, files_.size() - 1)];
+        f.name = other.name;
+        f.kind = other.kind;
+      } else if (opt_.real) {
+        f.name = real_name(f.kind);
       } else {
         f.name = random_name();
       }
@@ -196,11 +284,15 @@ class Generator {
       f.month = uniform(1, 12);
       f.day = uniform(1, 28);
       std::string ext = f.name.substr(f.name.find('.') + 1);
-      if (ext == "ZIP" && zips > 0) {
-        f.kind = 1;
+      if (opt_.real) {
+        // The kind came with the name.
+      } else if (ext == "ZIP" && zips > 0) {
+        f.kind = kZipWithDiz;
         --zips;
       } else if (ext == "GIF") {
-        f.kind = 2;
+        f.kind = kGif;
+      } else {
+        f.kind = kPlain;
       }
       files_.push_back(f);
     }
@@ -209,12 +301,21 @@ class Generator {
   void write_files() {
     for (const BoardFile& f : files_) {
       fs::path path = fs::path(opt_.out) / "FILES" / dirs_[f.dir] / f.name;
-      if (f.kind == 1) {
+      if (f.kind == kZipWithDiz && !opt_.real) {
         std::string diz;
         int lines = uniform(1, 6);
         for (int i = 0; i < lines; ++i) diz += sentence(3, 10) + "\r\n";
         write_file(path, make_zip({{"FILE_ID.DIZ", diz}, {"README.TXT", sentence(20, 60)}}));
-      } else if (f.kind == 2) {
+      } else if (f.kind == kZipWithDiz || f.kind == kZipWithoutDiz) {
+        std::vector<std::pair<std::string, std::string>> members;
+        members.emplace_back("PROGRAM.EXE", "MZ" + sentence(40, 200));
+        if (f.kind == kZipWithDiz) members.emplace_back("FILE_ID.DIZ", description_file());
+        members.emplace_back("README.TXT", sentence(20, 120));
+        write_file(path, make_zip(members, true));
+      } else if (f.kind == kArcWithDiz) {
+        write_file(path, make_arc({{"FILE_ID.DIZ", description_file()},
+                                   {"PROGRAM.DOC", sentence(20, 120)}}));
+      } else if (f.kind == kGif) {
         std::string gif = "GIF89a";
         put16(gif, uniform(16, 1600));
         put16(gif, uniform(16, 1200));
@@ -333,17 +434,19 @@ int main(int argc, char** argv) {
       o.files = std::atol(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
       o.seed = static_cast<unsigned>(std::atol(argv[++i]));
+    } else if (a == "--real") {
+      o.real = true;
     } else if (a == "--areas" && i + 1 < argc) {
       o.areas = std::clamp(std::atoi(argv[++i]), 1, 99);
     } else if (!a.empty() && a[0] != '-' && o.out.empty()) {
       o.out = a;
     } else {
-      std::fprintf(stderr, "usage: make_board --files N [--seed S] [--areas A] OUTDIR\n");
+      std::fprintf(stderr, "usage: make_board --files N [--seed S] [--areas A] [--real] OUTDIR\n");
       return 2;
     }
   }
   if (o.out.empty() || o.files < 1) {
-    std::fprintf(stderr, "usage: make_board --files N [--seed S] [--areas A] OUTDIR\n");
+    std::fprintf(stderr, "usage: make_board --files N [--seed S] [--areas A] [--real] OUTDIR\n");
     return 2;
   }
   if (fs::exists(o.out) && !fs::is_empty(o.out)) {

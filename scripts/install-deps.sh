@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build make zlib1g-dev libarchive-dev)
 case ${1:-} in
   --build-only) ;;
-  "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev strace
+  "") packages+=(libgtest-dev libgmock-dev faketime groff-base time libbenchmark-dev strace python3
                  clang libclang-rt-14-dev
                  jlha-utils arj p7zip-full zip unzip) ;;
   *)

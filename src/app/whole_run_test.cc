@@ -4,13 +4,11 @@
 // next run repairs what is left over.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,31 +61,16 @@ std::string game_zip() {
   return test::zip_archive({{"GAME.EXE", 0, "MZ game", "MZ game"}, {"FILE_ID.DIZ", 0, diz, diz}});
 }
 
-// Counts the files, and among them the archives, opened by threads other
-// than the one that made it: the reading and listing ahead that a night does
-// when its file system may be shared between threads.
-class ThreadWatch : public FileSystemWrapper {
+// Searches in the directory `unreadable` (a DOS path ending in "\\") fail
+// as a directory without read permission does.
+class DirectoryFaults : public FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
-  int open(std::string_view name, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (std::this_thread::get_id() != owner_) {
-      ++opened_elsewhere;
-      if (name.ends_with(".ZIP")) ++archives_elsewhere;
-    }
-    return FileSystemWrapper::open(name, mode, file);
-  }
-  // Searches in the directory `unreadable` (a DOS path ending in "\\") fail
-  // as a directory without read permission does.
   int find_first(std::string_view spec, uint8_t attr, Search& search) override {
     if (!unreadable.empty() && spec.starts_with(unreadable)) return kAccessDenied;
     return FileSystemWrapper::find_first(spec, attr, search);
   }
   std::string unreadable;
-  std::atomic<int> opened_elsewhere{0};
-  std::atomic<int> archives_elsewhere{0};
-
- private:
-  const std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // The board before its first night: an RFM index whose first directory
@@ -181,7 +164,7 @@ class Board {
   }
 
   FakeFileSystem fs;
-  ThreadWatch watch;
+  DirectoryFaults watch;
   FaultyFileSystem faulty;
   BuiltinRegistry builtins;
   FakeCommandRunner runner;
@@ -265,9 +248,7 @@ TEST(WholeRunTest, CleanNightsRewriteEveryFile) {
   EXPECT_EQ(second.count("C:\\OLD\\OLD.ZIP"), 0u);
   EXPECT_NE(at(second, "C:\\BBS\\ONE.DIR").find("Great Game v2.0"), std::string::npos);
   EXPECT_NE(at(second, "C:\\BBS\\OFFLINE.TXT"), "<none>");
-  // Files were read ahead on other threads, as on the host.
   EXPECT_TRUE(board.faulty.shared_between_threads());
-  EXPECT_GT(board.watch.opened_elsewhere, 0);
 }
 
 // The n-th mutating operation of a night fails (a full disk), for every n of
@@ -301,7 +282,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
   std::map<std::string, int> outcomes;
   const Files clean[] = {Board().files(), after_clean_nights(1), after_clean_nights(2)};
   int points = 0;
-  int archives_elsewhere = 0;
   for (int night = 1; night <= 2; ++night) {
     const Files& before = clean[night - 1];
     const Files& after = clean[night];
@@ -313,7 +293,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
       board.faulty.fail_nth(n, code_injected, persistent, kind);
       ASSERT_TRUE(board.faulty.shared_between_threads());
       int code = board.run_night(night);
-      archives_elsewhere += board.watch.archives_elsewhere;
       if (board.faulty.failures() == 0) break;
       ++points;
       std::string where = "night " + std::to_string(night) + ", " + board.faulty.first_failure() +
@@ -363,8 +342,6 @@ TEST_P(FaultSweepTest, EveryOperationOfTwoNights) {
     }
   }
   EXPECT_GT(points, 100);
-  // The archives were listed on the threads that a night on the host uses.
-  EXPECT_GT(archives_elsewhere, 0);
   std::string summary;
   for (const auto& [outcome, count] : outcomes) {
     summary += " " + outcome + ": " + std::to_string(count);

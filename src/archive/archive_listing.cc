@@ -8,6 +8,7 @@
 #include "archive/archive_member.h"
 #include "archive/archive_reader.h"
 #include "archive/further_formats.h"
+#include "archive/zip_directory.h"
 #include "archive/zip_header.h"
 
 namespace kobrix {
@@ -100,6 +101,11 @@ int ArchiveListing::open(std::unique_ptr<File> archive, ArchiveFormat format,
   if (format_ != ArchiveFormat::kZip && format_ != ArchiveFormat::kArcStyle) {
     names_ = list_further_members(*file_, format_);
   }
+  directory_.clear();
+  next_entry_ = 0;
+  std::vector<ZipEntry> entries;
+  from_directory_ = format == ArchiveFormat::kZip && read_zip_directory(*file_, entries);
+  for (ZipEntry& entry : entries) directory_.push_back(std::move(entry.name));
   return read_member();
 }
 
@@ -114,6 +120,8 @@ void ArchiveListing::close() {
   finished_ = false;
   name_.clear();
   names_.clear();
+  directory_.clear();
+  from_directory_ = false;
 }
 
 int ArchiveListing::read_listed_member() {
@@ -133,8 +141,11 @@ int ArchiveListing::read_member() {
     return read_listed_member();
   }
   std::string header, name;
-  uint64_t data_end;
-  if (format_ == ArchiveFormat::kZip) {
+  uint64_t data_end = offset_;
+  if (from_directory_) {
+    if (next_entry_ >= directory_.size()) return kListingEnd;
+    name = directory_[next_entry_++];
+  } else if (format_ == ArchiveFormat::kZip) {
     if (read_exact(*file_, offset_, kZipLocalHeaderSize, header) != ExtractStatus::kExtracted ||
         header.compare(0, 4, "PK\3\4") != 0) {
       return kListingEnd;

@@ -1,7 +1,8 @@
 // Lists the members of a ZIP, ARC or PAK archive by reading the archive's
-// own member headers, without running an archiver. ZIP archives are walked
-// by their local headers from the start, ARC and PAK (which share one
-// header layout) by their member headers. The walk ends at the first header
+// own member headers, without running an archiver. A ZIP archive is listed
+// from its central directory, or, when it has none that can be read, walked
+// by its local headers from the start; ARC and PAK (which share one header
+// layout) are walked by their member headers. The walk ends at the first header
 // that cannot be read or checked, and at the first member whose name does
 // not match the pattern.
 #pragma once
@@ -70,6 +71,9 @@ class ArchiveListing {
   // Closes the archive; harmless when nothing is open.
   void close();
   bool is_open() const { return open_; }
+  // The archive being listed, for reading more of it (an extraction) while
+  // the listing is open; nullptr when nothing is open.
+  File* archive() const { return file_.get(); }
 
  private:
   int read_member();
@@ -85,6 +89,11 @@ class ArchiveListing {
   bool finished_ = false;
   std::vector<std::string> names_;  // a further format's member names
   size_t next_name_ = 0;
+  // A ZIP listed from its central directory: the member names, and the
+  // number of those given so far.
+  bool from_directory_ = false;
+  std::vector<std::string> directory_;
+  size_t next_entry_ = 0;
 };
 
 }  // namespace kobrix

@@ -83,11 +83,13 @@ TEST(ArchiveListingTest, ArcMembersAreListedUpToTheEndMarker) {
 }
 
 TEST(ArchiveListingTest, TheWalkEndsAtTheFirstBadOrUnmatchedHeader) {
+  // Without a central directory a ZIP is walked by its local headers.
   std::string text = "Sizes follow the data";
   std::string streamed =
-      test::zip_archive({{"FIRST.TXT", 0, text, text, 8}, {"SECOND.TXT", 0, text, text, 8}});
+      test::zip_archive({{"FIRST.TXT", 0, text, text, 8}, {"SECOND.TXT", 0, text, text, 8}}, false);
   streamed.replace(18, 4, std::string(4, '\0'));  // compressed size kept after the data
-  std::string huge = test::zip_archive({{"FIRST.TXT", 0, "a", "a"}, {"SECOND.TXT", 0, "b", "b"}});
+  std::string huge =
+      test::zip_archive({{"FIRST.TXT", 0, "a", "a"}, {"SECOND.TXT", 0, "b", "b"}}, false);
   huge.replace(18, 4, "\xFF\xFF\xFF\xFF");
   std::string arc_huge = test::arc_member("FIRST.TXT", 2, "a", "a") + test::arc_end();
   arc_huge.replace(15, 4, "\xFF\xFF\xFF\x7F");
@@ -116,6 +118,11 @@ TEST(ArchiveListingTest, TheWalkEndsAtTheFirstBadOrUnmatchedHeader) {
        ArchiveFormat::kZip,
        "*.TXT",
        {"A.TXT"}},
+      {"pattern, local headers",
+       test::zip_archive({{"A.TXT", 0, "", ""}, {"B.DOC", 0, "", ""}, {"C.TXT", 0, "", ""}}, false),
+       ArchiveFormat::kZip,
+       "*.TXT",
+       {"A.TXT"}},
       {"empty file", "", ArchiveFormat::kZip, "*.*", {}},
   };
   for (const Case& c : cases) {
@@ -140,7 +147,8 @@ TEST(ArchiveListingTest, AnyBytesEndTheWalkWithoutOverreading) {
 }
 
 // Archives made by arc and Info-ZIP zip (tests/fixtures/archives), members of
-// every method they write, walked header by header.
+// every method they write, walked header by header (ZIP: by the central
+// directory).
 TEST(ArchiveListingTest, ListsArchivesMadeByArcAndZip) {
   struct Case {
     const char* file;
@@ -155,6 +163,9 @@ TEST(ArchiveListingTest, ListsArchivesMadeByArcAndZip) {
       {"METHODS.ZIP",
        ArchiveFormat::kZip,
        {"RANDOM.BIN", "RUNS.DAT", "SKEW.TXT", "TEXT.TXT", "MIXED.DAT"}},
+      // ZIP64 sizes, and sizes that only the central directory holds.
+      {"ZIP64.ZIP", ArchiveFormat::kZip, {"TEXT.TXT", "RANDOM.BIN"}},
+      {"STREAMED.ZIP", ArchiveFormat::kZip, {"TEXT.TXT", "RANDOM.BIN"}},
   };
   for (const Case& c : cases) {
     std::ifstream in(std::string(KOBRIX_SOURCE_DIR "/tests/fixtures/archives/") + c.file,

@@ -22,13 +22,20 @@ class ArchiveReader : public File {
 
   int read_at(uint64_t offset, char* buffer, size_t n, size_t* got) override;
   int write_at(uint64_t, const char*, size_t) override { return kAccessDenied; }
-  uint64_t size() override { return file_->size(); }
+  // The archive's size, asked of the file once.
+  uint64_t size() override {
+    if (!size_known_) size_ = file_->size();
+    size_known_ = true;
+    return size_;
+  }
   int close() override { return file_->close(); }
 
  private:
   std::unique_ptr<File> file_;
   std::string kept_;  // the bytes of the last block read
   uint64_t kept_offset_ = 0;
+  uint64_t size_ = 0;
+  bool size_known_ = false;
 };
 
 }  // namespace kobrix

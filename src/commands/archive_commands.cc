@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/arc_extract.h"
 #include "archive/archive_reader.h"
@@ -17,7 +18,17 @@ constexpr int kUsageError = 1;
 // Extraction failures return this plus the ExtractStatus value.
 constexpr int kExtractFailure = 10;
 
-using Extractor = ExtractStatus (*)(File&, std::string_view, ExtractedMember&);
+constexpr BuiltinArchiver kArchivers[] = {
+    {"PKUNZIP", ".ZIP", extract_zip_member},
+    {"PKXARC", ".ARC", extract_arc_member},
+    {"PKUNPAK", ".PAK", extract_arc_member},
+    // The further formats.
+    {"LHA", ".LZH", extract_lzh_member, true},
+    {"ARJ", ".ARJ", extract_arj_member, true},
+    {"UNRAR", ".RAR", extract_rar_member, true},
+    {"ZOO", ".ZOO", extract_zoo_member, true},
+    {"7Z", ".7Z", extract_7z_member, true},
+};
 
 bool is_option(const std::string& word) {
   return !word.empty() && (word[0] == '-' || word[0] == '/');
@@ -28,18 +39,34 @@ bool is_absolute(std::string_view path) {
          (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
-// The file name a member is written under: its name without any directory
-// part, upper-cased as DOS would store it; empty when that is no usable
-// name (nothing left, "." or "..", a drive, wildcards, control characters).
-std::string target_name(std::string_view stored) {
-  size_t slash = stored.find_last_of("/\\");
-  std::string name(slash == std::string_view::npos ? stored : stored.substr(slash + 1));
-  if (name.empty() || name == "." || name == "..") return "";
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 32 || c == ':' || c == '*' || c == '?') return "";
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+// The words that are not options: the archive and the member.
+// The archivers of the further formats take a command letter first, as in
+// "ARJ e ARCHIVE MEMBER": an "e" or "x" before two more words is passed over.
+bool is_command_letter(const std::string& word) {
+  return word == "e" || word == "E" || word == "x" || word == "X";
+}
+
+std::vector<std::string> plain_words(const std::vector<std::string>& args,
+                                     const BuiltinArchiver& archiver) {
+  std::vector<std::string> words;
+  for (const std::string& arg : args) {
+    if (!is_option(arg)) words.push_back(arg);
   }
-  return name;
+  if (archiver.command_letter && words.size() >= 3 && is_command_letter(words[0])) {
+    words.erase(words.begin());
+  }
+  return words;
+}
+
+// The archive a command names: `word` with the archiver's extension when its
+// name has none, taken from `current_directory` when it is relative.
+std::string archive_path_of(std::string word, const BuiltinArchiver& archiver,
+                            const std::string& current_directory) {
+  size_t last_separator = word.find_last_of("\\/:");
+  size_t name_start = last_separator == std::string::npos ? 0 : last_separator + 1;
+  if (word.find('.', name_start) == std::string::npos) word += archiver.default_extension;
+  if (!is_absolute(word)) word = current_directory + word;
+  return word;
 }
 
 // A name in `directory` that no file has yet.
@@ -67,63 +94,66 @@ int write_member(FileSystem& fs, const std::string& directory, const std::string
   return result;
 }
 
-// The archivers of the further formats take a command letter first, as in
-// "ARJ e ARCHIVE MEMBER": an "e" or "x" before two more words is passed over.
-bool is_command_letter(const std::string& word) {
-  return word == "e" || word == "E" || word == "x" || word == "X";
-}
-
 int extract(FileSystem& fs, const std::vector<std::string>& args,
-            const std::string& current_directory, Extractor extractor,
-            const char* default_extension, bool command_letter = false) {
-  std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!is_option(arg)) words.push_back(arg);
-  }
-  if (command_letter && words.size() >= 3 && is_command_letter(words[0])) {
-    words.erase(words.begin());
-  }
+            const std::string& current_directory, const BuiltinArchiver& archiver) {
+  std::vector<std::string> words = plain_words(args, archiver);
   if (words.size() < 2) return kUsageError;
-  std::string archive_path = words[0];
-  size_t last_separator = archive_path.find_last_of("\\/:");
-  size_t name_start = last_separator == std::string::npos ? 0 : last_separator + 1;
-  if (archive_path.find('.', name_start) == std::string::npos) archive_path += default_extension;
-  if (!is_absolute(archive_path)) archive_path = current_directory + archive_path;
+  std::string archive_path = archive_path_of(words[0], archiver, current_directory);
 
   std::unique_ptr<File> archive;
   int result = fs.open(archive_path, OpenMode::kRead, archive);
   if (result != kOk) return result;
   ArchiveReader reader(std::move(archive));
   ExtractedMember member;
-  ExtractStatus status = extractor(reader, words[1], member);
+  ExtractStatus status = archiver.extract(reader, words[1], member);
   reader.close();
   if (status != ExtractStatus::kExtracted) return kExtractFailure + static_cast<int>(status);
-  std::string target = target_name(member.name);
+  std::string target = extracted_file_name(member.name);
   if (target.empty()) return kUsageError;
   return write_member(fs, current_directory, target, member.contents);
 }
 
-BuiltinCommand command(Extractor extractor, const char* default_extension,
-                       bool command_letter = false) {
-  return [extractor, default_extension, command_letter](FileSystem& fs,
-                                                        const std::vector<std::string>& args,
-                                                        const std::string& current_directory) {
-    return extract(fs, args, current_directory, extractor, default_extension, command_letter);
-  };
-}
-
 }  // namespace
 
+std::span<const BuiltinArchiver> builtin_archivers() {
+  return kArchivers;
+}
+
 void register_archive_commands(BuiltinRegistry& registry) {
-  registry.add("PKUNZIP", command(extract_zip_member, ".ZIP"));
-  registry.add("PKXARC", command(extract_arc_member, ".ARC"));
-  registry.add("PKUNPAK", command(extract_arc_member, ".PAK"));
-  // The further formats.
-  registry.add("LHA", command(extract_lzh_member, ".LZH", true));
-  registry.add("ARJ", command(extract_arj_member, ".ARJ", true));
-  registry.add("UNRAR", command(extract_rar_member, ".RAR", true));
-  registry.add("ZOO", command(extract_zoo_member, ".ZOO", true));
-  registry.add("7Z", command(extract_7z_member, ".7Z", true));
+  for (const BuiltinArchiver& archiver : kArchivers) {
+    registry.add(std::string(archiver.command),
+                 [&archiver](FileSystem& fs, const std::vector<std::string>& args,
+                             const std::string& current_directory) {
+                   return extract(fs, args, current_directory, archiver);
+                 });
+  }
+}
+
+std::optional<BuiltinExtraction> builtin_extraction(const CommandLine& command,
+                                                    const std::string& current_directory) {
+  if (!command.input.empty() || (!command.output.empty() && !is_null_device(command.output))) {
+    return std::nullopt;
+  }
+  std::string key = builtin_key(command.program);
+  for (const BuiltinArchiver& archiver : kArchivers) {
+    if (archiver.command != key) continue;
+    std::vector<std::string> words = plain_words(command.arguments, archiver);
+    if (words.size() < 2) return std::nullopt;
+    return BuiltinExtraction{&archiver, archive_path_of(words[0], archiver, current_directory),
+                             words[1]};
+  }
+  return std::nullopt;
+}
+
+std::string extracted_file_name(std::string_view stored) {
+  size_t slash = stored.find_last_of("/\\");
+  std::string name(slash == std::string_view::npos ? stored : stored.substr(slash + 1));
+  if (name.empty() || name == "." || name == "..") return "";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32 || c == ':' || c == '*' || c == '?') return "";
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
 }
 
 }  // namespace kobrix

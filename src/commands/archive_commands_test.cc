@@ -156,6 +156,9 @@ TEST(ArchiveCommandsHostTest, ExtractsEveryMethodOfArchivesMadeByArcAndZip) {
       {"PKUNPAK D:\\SQUASHED", "MIXED.DAT"},      // squashed, the table cleared
       {"PKUNZIP C:\\METHODS.ZIP", "RANDOM.BIN"},  // stored
       {"PKUNZIP C:\\METHODS", "MIXED.DAT"},       // deflated
+      {"PKUNZIP C:\\ZIP64.ZIP", "TEXT.TXT"},      // ZIP64 sizes
+      {"PKUNZIP C:\\ZIP64.ZIP", "RANDOM.BIN"},
+      {"PKUNZIP C:\\STREAMED.ZIP", "RANDOM.BIN"},  // sizes after the data
   };
   for (const Case& c : cases) {
     CommandOptions options;

@@ -26,7 +26,6 @@
 
 namespace kobrix {
 
-class ArchivePrefetch;
 class WorkIndex;
 
 class Run;
@@ -128,9 +127,8 @@ class Run {
   // What the FMS phases keep of the FFS work file from one FMS file to the
   // next (fms/work_index.h).
   std::shared_ptr<const WorkIndex> work_index;
-  // The archives of the next FMS file, listed ahead while this one is merged
-  // and written (fms/archive_prefetch.h).
-  std::shared_ptr<ArchivePrefetch> archive_prefetch;
+  // Whether the run has said that an archiver had no scratch directory.
+  bool no_scratch_shown = false;
   // Raised by every step that opens the work file for writing, sorts it or
   // deletes it, so that what was kept of it is known to be out of date.
   uint64_t work_file_version = 0;

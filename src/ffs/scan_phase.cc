@@ -1,9 +1,11 @@
 // The scan: FILESPEC directories, then FILEDIR lists. Every file taken gives
 // one name record and one work record; every new directory one location
 // record.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "core/restore_plan.h"
 #include "core/screens.h"
@@ -50,8 +52,12 @@ class Scanner {
 
   void open();
   void close();
-  // Searches the FILESPEC directories ahead of the one in hand, when the
-  // file system allows it.
+  // Searches ahead of the one in hand, on another thread when the file
+  // system allows it, the FILESPEC directories that hold no file the run
+  // writes while it scans (the log, the index and work files): their entries
+  // are the same whenever they are searched, while a directory the run
+  // writes into is searched when its turn comes, so that its files' sizes
+  // and dates are those they have when it is recorded, as in a single pass.
   void search_ahead();
   void scan_file_spec(size_t index);
   void read_file_list(const std::string& list_name);
@@ -99,6 +105,7 @@ class Scanner {
   bool too_many_directories_shown_ = false;
   std::unordered_set<std::string> too_long_shown_;
   std::unique_ptr<SearchAhead> ahead_;
+  std::vector<std::optional<size_t>> ahead_numbers_;  // per FILESPEC entry
 };
 
 void Scanner::open() {
@@ -188,10 +195,39 @@ void Scanner::record(std::string_view name, uint32_t location, std::string_view 
   ++counter_;
 }
 
+// The directory part of a path written from a drive's root ("C:\BBS\"),
+// upper-cased; empty for any other path.
+std::string rooted_directory(const std::string& path) {
+  std::string directory = upper(split_path_copy(path, true).directory);
+  bool rooted = directory.size() >= 3 && directory[1] == ':' && directory[2] == '\\' &&
+                directory.find("\\.") == std::string::npos;
+  return rooted ? directory : std::string();
+}
+
 void Scanner::search_ahead() {
   if (!run_.fs.shared_between_threads() || settings_.FILESPEC.size() < 2) return;
-  ahead_ = std::make_unique<SearchAhead>(run_.fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
-  for (const FileSpec& entry : settings_.FILESPEC) ahead_->submit(entry.spec);
+  std::vector<std::string> written;
+  for (const std::string* file : std::initializer_list<const std::string*>{
+           &settings_.LOGFILE, &settings_.NAMEFILE, &settings_.LOCATIONFILE, &run_.ffs.work_file}) {
+    if (file->empty()) continue;
+    std::string directory = rooted_directory(*file);
+    // Where a written file stands cannot be told from its name: nothing ahead.
+    if (directory.empty()) return;
+    written.push_back(directory);
+  }
+  ahead_numbers_.assign(settings_.FILESPEC.size(), std::nullopt);
+  for (size_t i = 0; i < settings_.FILESPEC.size(); ++i) {
+    const std::string& spec = settings_.FILESPEC[i].spec;
+    std::string directory = rooted_directory(spec);
+    if (directory.empty() ||
+        std::find(written.begin(), written.end(), directory) != written.end()) {
+      continue;
+    }
+    if (!ahead_) {
+      ahead_ = std::make_unique<SearchAhead>(run_.fs, SearchAhead::Kind::kFiles, kAttrNormal, 2);
+    }
+    ahead_numbers_[i] = ahead_->submit(spec);
+  }
 }
 
 void Scanner::scan_file_spec(size_t index) {
@@ -203,8 +239,10 @@ void Scanner::scan_file_spec(size_t index) {
   std::string directory = split_path_copy(entry.spec, true).directory;
   Search search;
   std::optional<uint32_t> location;
-  int status = ahead_ ? ahead_->take(index, search, [this] { run_.poll(); })
-                      : run_.fs.find_first(entry.spec, kAttrNormal, search);
+  std::optional<size_t> ahead =
+      index < ahead_numbers_.size() ? ahead_numbers_[index] : std::nullopt;
+  int status = ahead ? ahead_->take(*ahead, search, [this] { run_.poll(); })
+                     : run_.fs.find_first(entry.spec, kAttrNormal, search);
   // A directory that is there but cannot be listed (no permission, an I/O
   // error) is not an empty one: its files would drop out of the index and
   // their entries out of the listings.

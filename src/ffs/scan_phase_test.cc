@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "ffs/ffs_records.h"
+#include "platform/text.h"
 #include "testing/index_test_fixture.h"
 
 namespace kobrix {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+void fs_add(IndexBoard& board, const std::string& path) {
+  board.fs.add_file(path, "x", {1995, 1, 3});
+}
 
 // A screen line of the scan: the heading, the count at column 50, the word at 56.
 std::string counted(std::string heading, const std::string& count) {
@@ -76,6 +82,35 @@ TEST(ScanPhase, RecordsDirectoriesAndListsInTheOrderFound) {
       (Lines{"+ Processing FileSpec C:\\FILES\\*.*", "+ Processing FileSpec C:\\EMPTY\\*.*",
              "+ Processing FileDir C:\\BBS\\LIST.TXT", "+ Processing FileDir C:\\BBS\\MISSING.TXT",
              "! File List C:\\BBS\\MISSING.TXT not found.  Skipping (Error 2, file not found)"}));
+}
+
+// A file's size is the one it has when the scan records its directory, as a
+// single pass over the directories sees it, however the run is timed: the
+// run's own log, in the last directory scanned, holds every line logged
+// before, that directory's own "Processing FileSpec" line among them.
+TEST(ScanPhase, SizesAreThoseWhenTheDirectoryIsRecorded) {
+  for (int night = 0; night < 3; ++night) {
+    IndexBoard board;
+    for (int d = 0; d < 8; ++d) {
+      std::string dir = "C:\\AREA" + std::to_string(d) + "\\";
+      for (int f = 0; f < 2000; ++f) fs_add(board, dir + "F" + std::to_string(f) + ".ZIP");
+      board.add_spec(dir + "*.*");
+    }
+    board.add_spec("C:\\BBS\\*.*");
+    board.run_index();
+
+    std::string log = board.fs.contents("C:\\BBS\\KOBRIX.LOG");
+    std::string heading = "Processing FileSpec C:\\BBS\\*.*\r\n";
+    size_t logged = log.find(heading);
+    ASSERT_NE(logged, std::string::npos);
+    RecordLayout layout = record_layout(board.run().settings);
+    std::string recorded;
+    for (const std::string& record : board.lines("C:\\BBS\\FIDX.WRK")) {
+      if (record.starts_with("KOBRIX.LOG "))
+        recorded = trim(record.substr(layout.size_offset(), kSizeWidth));
+    }
+    EXPECT_EQ(recorded, std::to_string(logged + heading.size())) << "night " << night;
+  }
 }
 
 TEST(ScanPhase, KeepModeKeepsLocationNumbersAndRebuildsNames) {

@@ -1,7 +1,6 @@
 #include "fms/analysis.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,9 +10,8 @@
 #include "core/screens.h"
 #include "core/version.h"
 #include "ffs/ffs_records.h"
-#include "fms/archive_prefetch.h"
-#include "fms/archive_prober.h"
 #include "fms/description_file.h"
+#include "fms/description_reader.h"
 #include "fms/fms_file.h"
 #include "fms/fms_records.h"
 #include "fms/work_index.h"
@@ -32,181 +30,41 @@ constexpr std::string_view kGifMark = "GIF";
 constexpr size_t kShownName = 13;
 constexpr size_t kMarkWidth = 11;  // blanks that clear the marks after the count
 constexpr uint32_t kMaxExtRecord = 999999;
-// Lines read ahead of the entry in hand while archives are listed ahead.
-constexpr size_t kReadAhead = 512;
 
 std::string dotted(size_t width) {
   return width == 0 ? "" : std::string(width - 1, ' ') + ".";
 }
 
-// The private directory a description file is extracted into, made when it
-// is first needed and removed with everything in it when the analysis ends.
-class ScratchDirectory {
- public:
-  explicit ScratchDirectory(FileSystem& fs) : fs_(fs) {}
-  ~ScratchDirectory() {
-    if (!path_.empty()) fs_.remove_scratch_directory(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  // Its DOS path ending in "\"; empty when it cannot be made.
-  const std::string& path() {
-    if (!tried_) {
-      tried_ = true;
-      if (fs_.make_scratch_directory(path_) != kOk) path_.clear();
-    }
-    return path_;
-  }
-
- private:
-  FileSystem& fs_;
-  std::string path_;
-  bool tried_ = false;
-};
-
-// Where the analysis takes the lines of the backup, the plans of their
-// entries and what the archives they name hold. Its calls are made on the
-// analysis's thread.
+// The lines of the backup, the plans of their entries, and what the archives
+// hold, all in hand on the analysis's thread: each archive is looked into
+// when its entry is analysed.
 class DescriptionSource {
  public:
   using Planner = std::function<std::optional<EntryPlan>(std::string_view line)>;
-  virtual ~DescriptionSource() = default;
-  // The next line of the backup; false at its end.
-  virtual bool next_line(std::string& line) = 0;
-  // The plan for the entry of main line `line`, number `number` (from 1)
-  // among the main lines read; nothing when the entry is not analysed.
-  virtual std::optional<EntryPlan> plan(std::string_view line, int64_t number) = 0;
-  // Whether the archive of the entry planned last holds the description file.
-  virtual bool holds_member(const EntryPlan& plan) = 0;
-  // The lines of the description file extracted from that archive; nothing
-  // when there is no file or it is empty.
-  virtual std::optional<std::vector<std::string>> description(const EntryPlan& plan) = 0;
-};
-
-// Everything in hand, on the analysis's thread: each archive is listed when
-// its entry is analysed, and the description file extracted into the
-// analysis's scratch directory.
-class InlineSource : public DescriptionSource {
- public:
-  InlineSource(Run& run, LineReader& backup, Planner planner, ScratchDirectory& scratch)
-      : run_(run), backup_(backup), planner_(std::move(planner)), scratch_(scratch) {}
-
-  bool next_line(std::string& line) override { return backup_.next(line); }
-  std::optional<EntryPlan> plan(std::string_view line, int64_t) override { return planner_(line); }
-  bool holds_member(const EntryPlan& plan) override {
-    const std::string& member = run_.settings.FILEID;
-    return !member.empty() &&
-           archive_holds_member(run_.fs, plan.path, member, [this] { run_.poll(); });
-  }
-  std::optional<std::vector<std::string>> description(const EntryPlan& plan) override {
-    if (plan.command_line.empty()) return std::nullopt;
-    const std::string& directory = scratch_.path();
-    if (directory.empty()) return std::nullopt;
-    return extract_description(run_.fs, run_.runner, run_.command_options(directory),
-                               plan.command_line, run_.settings.FILEID);
-  }
-
- private:
-  Run& run_;
-  LineReader& backup_;
-  const Planner planner_;
-  ScratchDirectory& scratch_;
-};
-
-// Archives listed and extracted ahead: the lines are read ahead of the entry
-// in hand, and the archives their main lines name are probed meanwhile by
-// an ArchiveProber, or were by the prefetch made while the FMS file before
-// was written (ArchivePrefetch).
-class ThreadedSource : public DescriptionSource {
- public:
-  ThreadedSource(Run& run, LineReader& backup, Planner planner,
-                 std::shared_ptr<ArchivePrefetch> prefetch)
+  DescriptionSource(Run& run, LineReader& backup, Planner planner)
       : run_(run),
         backup_(backup),
         planner_(std::move(planner)),
-        prefetch_(std::move(prefetch)),
-        prober_(run.fs, run.runner, run.command_options(), run.settings.FILEID, kReadAhead) {}
+        reader_(run.fs, run.runner, run.command_options(), run.settings.FILEID) {}
 
-  bool next_line(std::string& line) override {
-    if (ahead_.size() <= kReadAhead / 2) read_ahead();
-    if (ahead_.empty()) return false;
-    line = std::move(ahead_.front());
-    ahead_.pop_front();
-    return true;
-  }
-  // Planned when the line was read ahead.
-  std::optional<EntryPlan> plan(std::string_view, int64_t number) override {
-    while (!planned_.empty() && planned_.front().number < number) planned_.pop_front();
-    if (planned_.empty() || planned_.front().number != number) return std::nullopt;
-    current_ = std::move(planned_.front());
-    planned_.pop_front();
-    return current_.plan;
-  }
-  bool holds_member(const EntryPlan&) override {
-    run_.poll();
-    auto poll = [this] { run_.poll(); };
-    probe_ = current_.prefetched ? prefetch_->take(*current_.prefetched, poll)
-                                 : prober_.take(current_.number, poll);
-    return probe_.holds_member;
-  }
-  std::optional<std::vector<std::string>> description(const EntryPlan&) override {
-    return std::move(probe_.description);
+  // The next line of the backup; false at its end.
+  bool next_line(std::string& line) { return backup_.next(line); }
+  // The plan for the entry of main line `line`; nothing when the entry is
+  // not analysed.
+  std::optional<EntryPlan> plan(std::string_view line) { return planner_(line); }
+  // What the archive of an entry holds: whether it holds the description
+  // file, and that file's lines when they were extracted.
+  ArchiveProbe probe(const EntryPlan& plan) {
+    if (run_.settings.FILEID.empty()) return {};
+    return reader_.probe(plan.path, plan.command_line, [this] { run_.poll(); });
   }
 
  private:
-  struct Planned {
-    int64_t number = 0;  // of the main line
-    EntryPlan plan;
-    std::optional<int64_t> prefetched;  // the archive's probe claimed from the prefetch
-  };
-
-  void read_ahead();
-
   Run& run_;
   LineReader& backup_;
   const Planner planner_;
-  // prober_ is declared after prefetch_, so it is stopped before the
-  // prefetch it may share the file system with goes.
-  std::shared_ptr<ArchivePrefetch> prefetch_;
-  ArchiveProber prober_;
-  // The lines read ahead, how many lines and main lines were read, and the
-  // plans of the main lines among them that are analysed, in order.
-  std::deque<std::string> ahead_;
-  int64_t lines_read_ = 0;
-  int64_t main_lines_read_ = 0;
-  std::deque<Planned> planned_;
-  Planned current_;
-  ArchiveProber::Probe probe_;
+  DescriptionReader reader_;
 };
-
-// Reads lines ahead, telling main lines from extended ones as the analysis
-// does (the first line is a main line only by its look), and has the archives
-// that the main lines name probed, in order.
-void ThreadedSource::read_ahead() {
-  std::string line;
-  while (ahead_.size() < kReadAhead && backup_.next(line)) {
-    bool main = lines_read_ == 0 ? line_kind(line) == LineKind::kMain
-                                 : line_kind(line) != LineKind::kExtended;
-    ++lines_read_;
-    if (main) {
-      int64_t number = ++main_lines_read_;
-      if (std::optional<EntryPlan> plan = planner_(line)) {
-        Planned planned{number, std::move(*plan), std::nullopt};
-        if (!planned.plan.gif) {
-          if (prefetch_) {
-            planned.prefetched = prefetch_->claim(planned.plan.path, planned.plan.command_line);
-          }
-          if (!planned.prefetched) {
-            prober_.submit(number, planned.plan.path, planned.plan.command_line);
-          }
-        }
-        planned_.push_back(std::move(planned));
-      }
-    }
-    ahead_.push_back(std::move(line));
-  }
-}
 
 class Analysis {
  public:
@@ -219,8 +77,7 @@ class Analysis {
         widths_(widths_for_line_length(run.settings, file.line_length)),
         wrap_(wrap_width(static_cast<int>(widths_.description))),
         top_layout_(!run.fms_format.empty()),
-        planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description),
-        scratch_(run.fs) {}
+        planner_(run.settings, run.fs, run.locations, run.tab_record, widths_.description) {}
 
   void run();
 
@@ -238,7 +95,7 @@ class Analysis {
   void take_main_line(std::string line, bool first);
   void take_extended_line(std::string line);
   void finish_entry(Entry entry, const std::vector<std::string>& lines);
-  void analyse(std::string& line, int64_t number, bool had_extended);
+  void analyse(std::string& line, bool had_extended);
   bool add_gif_dimensions(std::string& line, const std::string& path);
   bool add_archive_description(std::string& line, const EntryPlan& plan, bool had_extended);
   std::optional<EntryPlan> plan_entry(std::string_view line);
@@ -247,6 +104,7 @@ class Analysis {
   void show_totals();
   [[noreturn]] void stop_on_line_length(uint32_t line_number);
   void mark(std::string_view text);
+  void show_no_scratch(const std::string& program);
 
   Run& run_;
   const Settings& settings_;
@@ -269,7 +127,6 @@ class Analysis {
   RecordFile ext_;
   RecordFile work_;
   std::shared_ptr<const WorkIndex> index_;  // of the work file, taken on the first search
-  ScratchDirectory scratch_;
 
   std::unique_ptr<DescriptionSource> source_;
 
@@ -283,16 +140,7 @@ void Analysis::run() {
   open_files();
   file_.ext_records = 0;
   auto planner = [this](std::string_view line) { return plan_entry(line); };
-  if (settings_.fileid_set && !settings_.FILEID.empty() && run_.fs.shared_between_threads()) {
-    std::shared_ptr<ArchivePrefetch> prefetch;
-    if (run_.archive_prefetch && run_.archive_prefetch->fms_file() == run_.current_fms) {
-      prefetch = std::move(run_.archive_prefetch);
-    }
-    source_ = std::make_unique<ThreadedSource>(run_, *backup_, planner, std::move(prefetch));
-  } else {
-    source_ = std::make_unique<InlineSource>(run_, *backup_, planner, scratch_);
-  }
-  run_.archive_prefetch.reset();
+  source_ = std::make_unique<DescriptionSource>(run_, *backup_, planner);
 
   std::string line;
   if (source_->next_line(line)) {
@@ -407,14 +255,14 @@ void Analysis::finish_entry(Entry entry, const std::vector<std::string>& lines) 
   }
   bool keep = had_extended && settings_.KEEPEXTENDED;
   if (entry.analyse && !keep && (settings_.GIF || settings_.fileid_set)) {
-    analyse(entry.line, entry.number, had_extended);
+    analyse(entry.line, had_extended);
   }
   write_srt(entry.line, written_lines_, file_.ext_records - written_lines_);
   written_lines_ = 0;
 }
 
-void Analysis::analyse(std::string& line, int64_t number, bool had_extended) {
-  std::optional<EntryPlan> plan = source_->plan(line, number);
+void Analysis::analyse(std::string& line, bool had_extended) {
+  std::optional<EntryPlan> plan = source_->plan(line);
   if (!plan) return;
   if (plan->gif) {
     add_gif_dimensions(line, plan->path);
@@ -445,6 +293,19 @@ void Analysis::mark(std::string_view text) {
   console_.set_colour(kYellow);
 }
 
+// An external archiver that needs a scratch directory when none can be made
+// extracts nothing; the run says so once.
+void Analysis::show_no_scratch(const std::string& program) {
+  if (run_.no_scratch_shown) return;
+  run_.no_scratch_shown = true;
+  std::string message = "No scratch directory for " + program + "!  Its descriptions skipped";
+  run_.log_always("!", message);
+  console_.set_colour(kWhite);
+  console_.blank_lines(1);
+  console_.write_line(message);
+  console_.set_colour(kYellow);
+}
+
 bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
   mark(kGifMark);
   std::unique_ptr<File> gif;
@@ -465,13 +326,15 @@ bool Analysis::add_gif_dimensions(std::string& line, const std::string& path) {
 
 bool Analysis::add_archive_description(std::string& line, const EntryPlan& plan,
                                        bool had_extended) {
-  if (!source_->holds_member(plan)) return false;
+  ArchiveProbe probe = source_->probe(plan);
+  if (!probe.no_scratch_for.empty()) show_no_scratch(probe.no_scratch_for);
+  if (!probe.holds_member) return false;
   mark(settings_.FILEID);
-  std::optional<std::vector<std::string>> raw_lines = source_->description(plan);
   // No file, or an empty one: the entry stays as it is.
-  if (!raw_lines) return false;
+  if (!probe.description) return false;
+  const std::vector<std::string>& raw_lines = *probe.description;
   DescriptionFile description(wrap_);
-  for (const std::string& raw : *raw_lines) description.add_line(raw);
+  for (const std::string& raw : raw_lines) description.add_line(raw);
 
   const size_t d = widths_.description;
   if (!description.description().empty()) {

@@ -15,19 +15,10 @@
 // logged, the working files are deleted and the FMS file and the
 // alphabetical listing put back from their backups (which stay), exit code 1.
 //
-// Each entry is planned from its main line (EntryPlanner). Its archive is
-// then listed and the description file extracted in one of two ways, with
-// the same result:
-// * in hand, on the analysis's thread, when the file system may not be
-//   shared between threads (or there is no FILEID): the description file is
-//   extracted into a private scratch directory that stands for the
-//   archiver's current directory; it is removed when the analysis ends, also
-//   when a stop unwinds through it;
-// * ahead, while the lines before are analysed: the backup is read ahead and
-//   the archives its entries name are probed on another thread
-//   (ArchiveProber), or were while the FMS file before was written
-//   (ArchivePrefetch). The analysis's thread alone reads the backup and
-//   writes the working files and the console.
+// Each entry is planned from its main line (EntryPlanner); its archive is
+// then listed and the description file extracted (DescriptionReader: in
+// memory by a built-in archiver, else by the command in a scratch directory
+// that goes with the analysis, also when a stop unwinds through it).
 #pragma once
 
 #include <cstddef>

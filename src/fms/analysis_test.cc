@@ -88,13 +88,12 @@ std::string description_of(const std::string& srt_record) {
   return trim(srt_record.substr(33, 46));
 }
 
-// Where the analysis gets the description files from: it lists and extracts
-// the archives itself, inline, on a file system that may not be used from
-// another thread, and has a prober thread do it ahead on one that may.
-enum class Source { kInline, kThreaded };
+// The file system the analysis runs on: one that may not be used from
+// another thread, and one that may; the analysis gives the same on both.
+enum class Source { kUnshared, kShared };
 
 std::string source_name(const testing::TestParamInfo<Source>& info) {
-  return info.param == Source::kInline ? "Inline" : "Threaded";
+  return info.param == Source::kUnshared ? "Unshared" : "Shared";
 }
 
 // The fake seen as a file system that may not be shared between threads.
@@ -113,9 +112,9 @@ struct Board {
   FmsFile file;
 
   explicit Board(Source source)
-      : run(Platform{source == Source::kInline ? static_cast<FileSystem&>(unshared) : p.fs,
+      : run(Platform{source == Source::kUnshared ? static_cast<FileSystem&>(unshared) : p.fs,
                      p.runner, p.clock, p.keyboard, p.terminal}) {
-    EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kThreaded);
+    EXPECT_EQ(run.fs.shared_between_threads(), source == Source::kShared);
     run.configure().FMSFILE = {kFms};
     run.configure().LOGFILE = "C:\\BBS\\KOBRIX.LOG";
     run.configure().LOGLEVEL = 2;
@@ -191,7 +190,7 @@ struct Board {
 
 class AnalysisTest : public testing::TestWithParam<Source> {};
 
-INSTANTIATE_TEST_SUITE_P(Sources, AnalysisTest, testing::Values(Source::kInline, Source::kThreaded),
+INSTANTIATE_TEST_SUITE_P(Sources, AnalysisTest, testing::Values(Source::kUnshared, Source::kShared),
                          source_name);
 
 TEST_P(AnalysisTest, DateLayoutAttachesTheLinesAboveAMainLineNearestFirst) {
@@ -602,29 +601,75 @@ TEST_P(AnalysisTest, ADescriptionFileTooLongToRewrapIsCutToTheWrapWidth) {
   EXPECT_EQ(b.srt(), (Lines{main_line("GAME.ZIP", "Desc") + "0199000001"}));
 }
 
+// The built-in archivers read the member in memory; the same archivers run
+// as an outside program (in a scratch directory) give the same result.
 TEST_P(AnalysisTest, WithTheBuiltInArchivers) {
-  Board b(GetParam());
-  b.builtin_archivers();
-  b.run.configure().GIF = true;
-  b.run.configure().fileid_set = true;
-  b.run.configure().FILEID = "FILE_ID.DIZ";
-  b.on_disk({{"GAME.ZIP", stored_zip({{"GAME.EXE", "MZ"}, {"file_id.diz", "Lower\r\ncase"}})},
-             {"NEW.ZIP", stored_zip({{"NEW.EXE", "MZ"}, {"FILE_ID.DIZ", "Zip tool\r\nfun"}})},
-             {"OLD.ARC", stored_arc({{"FILE_ID.DIZ", "Arc tool\r\n> quoted"}})},
-             {"PIC.GIF", gif_head(320, 200, 0x03)}});
-  b.backup({fit("\\FMS", 82), main_line("GAME.ZIP", "g"), main_line("NEW.ZIP", "n"),
-            main_line("OLD.ARC", "o"), main_line("PIC.GIF", "p")});
-  b.analyse();
-  // The listing compares the member name exactly: "file_id.diz" is not it.
-  EXPECT_EQ(b.srt(), (Lines{main_line("GAME.ZIP", "g") + "0000000000",
-                            main_line("NEW.ZIP", "Zip tool") + "0001000001",
-                            main_line("OLD.ARC", "Arc tool") + "0001000003",
-                            main_line("PIC.GIF", "(320x200x16) p") + "0000000004"}));
-  EXPECT_EQ(
-      b.ext(),
-      (Lines{main_line("NEW.ZIP", "Zip tool") + "000001", built_line("fun") + "000000",
-             main_line("OLD.ARC", "Arc tool") + "000003", built_line("> quoted") + "000000"}));
-  EXPECT_FALSE(b.scratch_left());
+  for (bool in_memory : {true, false}) {
+    Board b(GetParam());
+    if (in_memory) {
+      register_archive_commands(b.p.builtins);
+    } else {
+      b.builtin_archivers();
+    }
+    b.run.configure().GIF = true;
+    b.run.configure().fileid_set = true;
+    b.run.configure().FILEID = "FILE_ID.DIZ";
+    b.on_disk({{"GAME.ZIP", stored_zip({{"GAME.EXE", "MZ"}, {"file_id.diz", "Lower\r\ncase"}})},
+               {"NEW.ZIP", stored_zip({{"NEW.EXE", "MZ"}, {"FILE_ID.DIZ", "Zip tool\r\nfun"}})},
+               {"OLD.ARC", stored_arc({{"FILE_ID.DIZ", "Arc tool\r\n> quoted"}})},
+               {"PIC.GIF", gif_head(320, 200, 0x03)}});
+    b.backup({fit("\\FMS", 82), main_line("GAME.ZIP", "g"), main_line("NEW.ZIP", "n"),
+              main_line("OLD.ARC", "o"), main_line("PIC.GIF", "p")});
+    b.analyse();
+    // The listing compares the member name exactly: "file_id.diz" is not it.
+    EXPECT_EQ(b.srt(), (Lines{main_line("GAME.ZIP", "g") + "0000000000",
+                              main_line("NEW.ZIP", "Zip tool") + "0001000001",
+                              main_line("OLD.ARC", "Arc tool") + "0001000003",
+                              main_line("PIC.GIF", "(320x200x16) p") + "0000000004"}))
+        << in_memory;
+    EXPECT_EQ(
+        b.ext(),
+        (Lines{main_line("NEW.ZIP", "Zip tool") + "000001", built_line("fun") + "000000",
+               main_line("OLD.ARC", "Arc tool") + "000003", built_line("> quoted") + "000000"}))
+        << in_memory;
+    EXPECT_EQ(b.p.runner.lines.size(), in_memory ? 0u : 2u);
+    EXPECT_FALSE(b.scratch_left());
+  }
+}
+
+// Where no scratch directory can be made (no directory may be written), the
+// built-in archivers still give descriptions; an outside archiver extracts
+// nothing, and the run says so once.
+TEST_P(AnalysisTest, NoScratchDirectory) {
+  for (bool in_memory : {true, false}) {
+    Board b(GetParam());
+    b.p.fs.refuse_scratch_directories();
+    if (in_memory) {
+      register_archive_commands(b.p.builtins);
+    } else {
+      b.builtin_archivers();
+    }
+    b.run.configure().fileid_set = true;
+    b.run.configure().FILEID = "FILE_ID.DIZ";
+    b.on_disk({{"NEW.ZIP", stored_zip({{"FILE_ID.DIZ", "Zip tool"}})},
+               {"OLD.ZIP", stored_zip({{"FILE_ID.DIZ", "Old tool"}})}});
+    b.backup({fit("\\FMS", 82), main_line("NEW.ZIP", "n"), main_line("OLD.ZIP", "o")});
+    b.analyse();
+    const std::string message = "No scratch directory for PKUNZIP!  Its descriptions skipped";
+    if (in_memory) {
+      EXPECT_EQ(b.srt(), (Lines{main_line("NEW.ZIP", "Zip tool") + "0000000001",
+                                main_line("OLD.ZIP", "Old tool") + "0000000002"}));
+      EXPECT_EQ(b.p.terminal.output.find(message), std::string::npos);
+    } else {
+      EXPECT_EQ(b.srt(), (Lines{main_line("NEW.ZIP", "n") + "0000000000",
+                                main_line("OLD.ZIP", "o") + "0000000000"}));
+      size_t shown = b.p.terminal.output.find(message);
+      ASSERT_NE(shown, std::string::npos);
+      EXPECT_EQ(b.p.terminal.output.find(message, shown + 1), std::string::npos);
+      Lines log = b.log();
+      EXPECT_EQ(std::count(log.begin(), log.end(), "! " + message), 1);
+    }
+  }
 }
 
 TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
@@ -639,10 +684,8 @@ TEST_P(AnalysisTest, EscDuringTheAnalysisLeavesNoScratchDirectory) {
   const std::string game = main_line("GAME.ZIP", "Old");
   b.backup({game, game, game});
   EXPECT_THROW(b.analyse(), RunStop);
-  // The analysis stops at the Esc; a prober thread may have extracted the
-  // other archives it was given meanwhile (one per line).
-  EXPECT_GE(b.p.runner.lines.size(), 1u);
-  EXPECT_LE(b.p.runner.lines.size(), GetParam() == Source::kInline ? 1u : 3u);
+  // The analysis stops at the Esc, after the one archive in hand.
+  EXPECT_EQ(b.p.runner.lines.size(), 1u);
   EXPECT_FALSE(b.scratch_left());
 }
 

@@ -53,9 +53,6 @@ CommandLine parse_command_line(std::string_view line) {
   return command;
 }
 
-namespace {
-
-// "C:\DOS\PKUNZIP.EXE" gives "PKUNZIP".
 std::string builtin_key(std::string_view program) {
   size_t slash = program.find_last_of("\\/:");
   if (slash != std::string_view::npos) program.remove_prefix(slash + 1);
@@ -67,7 +64,15 @@ std::string builtin_key(std::string_view program) {
   return key;
 }
 
-}  // namespace
+bool is_null_device(std::string_view target) {
+  size_t slash = target.find_last_of("\\/:");
+  if (slash != std::string_view::npos && slash + 1 == target.size() && target.back() == ':') {
+    target.remove_suffix(1);
+    slash = target.find_last_of("\\/:");
+  }
+  if (slash != std::string_view::npos) target.remove_prefix(slash + 1);
+  return dos_upper(target.substr(0, target.find('.'))) == "NUL";
+}
 
 void BuiltinRegistry::add(std::string name, BuiltinCommand command) {
   commands_[builtin_key(name)] = std::move(command);

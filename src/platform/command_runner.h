@@ -57,7 +57,19 @@ class CommandRunner {
   // Whether the program word of a command line names a built-in command or
   // a program that can be found, so that a run can name a misspelt one.
   virtual bool can_find(std::string_view program) = 0;
+  // Whether a command line whose program word is `program` runs one of the
+  // built-in commands.
+  virtual bool runs_builtin(std::string_view /*program*/) const { return false; }
 };
+
+// The name a program word finds a built-in command by: "C:\DOS\PKUNZIP.EXE"
+// gives "PKUNZIP" (upper-cased, any directory and an .EXE or .COM ending
+// taken off).
+std::string builtin_key(std::string_view program);
+
+// Whether a redirection target is the null device: NUL in any directory and
+// with any extension.
+bool is_null_device(std::string_view target);
 
 // The built-in commands by upper-case name ("QSORT", "PKUNZIP", ...).
 class BuiltinRegistry {

@@ -22,17 +22,6 @@ bool is_drive_word(const std::string& word) {
          ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
 }
 
-// NUL in any directory and with any extension is the null device.
-bool is_nul(std::string_view target) {
-  size_t slash = target.find_last_of("\\/:");
-  if (slash != std::string_view::npos && slash + 1 == target.size() && target.back() == ':') {
-    target.remove_suffix(1);
-    slash = target.find_last_of("\\/:");
-  }
-  if (slash != std::string_view::npos) target.remove_prefix(slash + 1);
-  return dos_upper(target.substr(0, target.find('.'))) == "NUL";
-}
-
 bool is_executable(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -95,7 +84,7 @@ int HostCommandRunner::run(std::string_view command_line, const CommandOptions& 
   if (const BuiltinCommand* builtin = builtins_.find(command.program)) {
     // The redirection target is created as the command interpreter would;
     // the built-ins themselves write nothing to it.
-    if (!command.output.empty() && !is_nul(command.output) && !command.append_output) {
+    if (!command.output.empty() && !is_null_device(command.output) && !command.append_output) {
       write_whole_file(fs_, command.output, "");
     }
     status_code = (*builtin)(fs_, command.arguments, options.current_directory);
@@ -116,12 +105,12 @@ int HostCommandRunner::run(std::string_view command_line, const CommandOptions& 
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  std::string input = command.input.empty()   ? std::string()
-                      : is_nul(command.input) ? std::string("/dev/null")
-                                              : fs_.host_path(command.input);
-  std::string output = command.output.empty()   ? std::string()
-                       : is_nul(command.output) ? std::string("/dev/null")
-                                                : fs_.host_path(command.output);
+  std::string input = command.input.empty()           ? std::string()
+                      : is_null_device(command.input) ? std::string("/dev/null")
+                                                      : fs_.host_path(command.input);
+  std::string output = command.output.empty()           ? std::string()
+                       : is_null_device(command.output) ? std::string("/dev/null")
+                                                        : fs_.host_path(command.output);
   std::string directory =
       options.current_directory.empty() ? std::string() : fs_.host_path(options.current_directory);
   bool ok = true;

@@ -19,6 +19,9 @@ class HostCommandRunner : public CommandRunner {
 
   int run(std::string_view command_line, const CommandOptions& options) override;
   bool can_find(std::string_view program) override;
+  bool runs_builtin(std::string_view program) const override {
+    return builtins_.find(program) != nullptr;
+  }
 
   // The exit status of the last command (a built-in's result, a program's
   // exit code, 128 + signal), or -1 when it could not be started. Commands

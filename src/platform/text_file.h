@@ -16,7 +16,10 @@ class LineReader {
  public:
   // Opens `name`; ok() tells whether that worked, result() gives the code.
   LineReader(FileSystem& fs, std::string_view name);
-  bool ok() const { return file_ != nullptr; }
+  // Reads the lines of `text`, which must outlive the reader, as those of a
+  // file holding it.
+  explicit LineReader(std::string_view text) : buffer_(text), eof_(true), in_memory_(true) {}
+  bool ok() const { return file_ != nullptr || in_memory_; }
   // The open's result, or that of a read that failed: once a read has
   // failed it stays so, and next() returns false from then on. A caller
   // that reads to the end checks it: false from next() alone does not tell
@@ -36,6 +39,7 @@ class LineReader {
   size_t pos_ = 0;
   uint64_t offset_ = 0;
   bool eof_ = false;
+  bool in_memory_ = false;
 };
 
 // A file of fixed-length records numbered from 1: record n lies at byte

@@ -49,6 +49,10 @@ class FakeCommandRunner : public CommandRunner {
     return (*builtin)(fs_, command.arguments, given.current_directory);
   }
 
+  bool runs_builtin(std::string_view program) const override {
+    return builtins_ != nullptr && builtins_->find(program) != nullptr;
+  }
+
   bool can_find(std::string_view program) override {
     return !program.empty() && missing.count(std::string(program)) == 0;
   }

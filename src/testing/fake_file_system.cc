@@ -541,6 +541,7 @@ int FakeFileSystem::make_scratch_directory(std::string& dos_path) {
   ScratchNotice notice;
   {
     std::lock_guard guard(mutex_);
+    if (refuse_scratch_) return kAccessDenied;
     Node* root = drives_.at(current_drive_).get();
     for (;;) {
       std::string name = "KBSCR" + std::to_string(1000 + ++scratch_count_).substr(1);

@@ -58,6 +58,9 @@ class FakeFileSystem : public FileSystem {
   // The n-th write operation from now (1-based) fails with `code`; with
   // `persistent` every later one fails too. n <= 0 switches it off.
   void fail_nth_write(int n, int code, bool persistent = false);
+  // make_scratch_directory fails (kAccessDenied), as on a board where no
+  // directory may be written.
+  void refuse_scratch_directories() { refuse_scratch_ = true; }
   // Write operations counted so far.
   int write_count() const;
 
@@ -122,6 +125,7 @@ class FakeFileSystem : public FileSystem {
   int write_count_ = 0;
   int scratch_count_ = 0;
   ScratchNotice scratch_notice_;  // guarded by mutex_
+  bool refuse_scratch_ = false;
   uint64_t next_id_ = 1;
 };
 

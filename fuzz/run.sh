@@ -52,6 +52,10 @@ fuzz() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$dir/findings/")
   [ -f "$dict" ] && options+=(-dict="$dict")
+  # libarchive's 7-Zip reader callocs a table sized by the archive's file
+  # count before it reads a file's data; the pages stay untouched (resident
+  # memory stays small), so only the size of one allocation is let go further.
+  [ "$target" = sevenzip_extract ] && options+=(-malloc_limit_mb=16384)
   local status=0
   "$build/fuzz/${target}_fuzzer" "${options[@]}" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
   echo "$status" >"$dir/status"

@@ -497,8 +497,8 @@ TEST(WholeRunTest, EmptiedAreaStopsTheNightUnlessAllowed) {
   EXPECT_EQ(board.run_night(2), 1);
   EXPECT_EQ(board.terminal.errors,
             "C:\\FILES\\ held files at the last run and has none now!\n"
-            "Is its drive mounted? Nothing was changed. If the area was emptied on purpose, "
-            "run with --allow-empty C:\\FILES\\\n");
+            "Is its drive mounted? Nothing was changed.\n"
+            "If the area was emptied on purpose, run with --allow-empty C:\\FILES\\\n");
   Files result = board.files();
   for (const auto& [name, contents] : before) {
     if (!name.ends_with(".LOG")) {

@@ -126,14 +126,16 @@ void empty_area_guard(Run& run) {
     run.terminal.write_error_line(message);
     run.log_always("!", message);
   }
-  const std::string advice =
-      "Is its drive mounted? Nothing was changed. If the area was "
-      "emptied on purpose, run with --allow-empty " +
-      emptied.front();
+  // Two lines, each within the 80 columns of the screen.
+  const std::string advice[] = {
+      "Is its drive mounted? Nothing was changed.",
+      "If the area was emptied on purpose, run with --allow-empty " + emptied.front()};
   console.set_colour(kWhite);
-  console.write_line(advice);
-  run.terminal.write_error_line(advice);
-  run.log_always("!", advice);
+  for (const std::string& line : advice) {
+    console.write_line(line);
+    run.terminal.write_error_line(line);
+    run.log_always("!", line);
+  }
   // Nothing has been taken over yet: the stop puts nothing back.
   run.stop(1, Run::PutBack::kEverything);
 }

@@ -180,11 +180,11 @@ TEST_F(ProgramTest, RewrittenFilesKeepNameModeGroupAndSymlink) {
   write_config(false);
   ASSERT_EQ(run("first"), 0) << output("first");
   const std::string bbs = board() + "/BBS";
-  root_.mkdir("shared");
+  root_.mkdir("store");
   ASSERT_EQ(::rename((bbs + "/ONE.DIR").c_str(), (bbs + "/one.dir").c_str()), 0);
   ASSERT_EQ(::rename((bbs + "/FIDX.DEF").c_str(), (bbs + "/fidx.def").c_str()), 0);
-  ASSERT_EQ(::rename((bbs + "/ALL.DIR").c_str(), (root_ / "shared/all.dir").c_str()), 0);
-  ASSERT_EQ(::symlink((root_ / "shared/all.dir").c_str(), (bbs + "/ALL.DIR").c_str()), 0);
+  ASSERT_EQ(::rename((bbs + "/ALL.DIR").c_str(), (root_ / "store/all.dir").c_str()), 0);
+  ASSERT_EQ(::symlink((root_ / "store/all.dir").c_str(), (bbs + "/ALL.DIR").c_str()), 0);
   ASSERT_EQ(::chmod(bbs.c_str(), 02775), 0);
   const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
   for (const char* file : {"one.dir", "fidx.def"}) {
@@ -192,7 +192,7 @@ TEST_F(ProgramTest, RewrittenFilesKeepNameModeGroupAndSymlink) {
     ASSERT_EQ(::chmod((bbs + "/" + file).c_str(), 0664), 0);
   }
   root_.write("board/FILES/D.ZIP", "dddd");
-  root_.write("shared/all.dir", "stale\r\n");
+  root_.write("store/all.dir", "stale\r\n");
 
   ASSERT_EQ(run("second"), 0) << output("second");
   for (const char* file : {"one.dir", "fidx.def"}) {
@@ -205,7 +205,7 @@ TEST_F(ProgramTest, RewrittenFilesKeepNameModeGroupAndSymlink) {
   struct stat link;
   ASSERT_EQ(::lstat((bbs + "/ALL.DIR").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  const std::string alpha = root_.read("shared/all.dir");
+  const std::string alpha = root_.read("store/all.dir");
   EXPECT_TRUE(alpha.find("A.ZIP") != std::string::npos && alpha.find("stale") == std::string::npos)
       << alpha;
   const Tree files = tree_of(bbs);
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, RewrittenFilesKeepNameModeGroupAndSymlink) {
   for (const auto& [name, contents] : files) {
     EXPECT_EQ(name.find(".kobrix-new"), std::string::npos) << name;
   }
-  EXPECT_EQ(tree_of(root_ / "shared").size(), 1u);
+  EXPECT_EQ(tree_of(root_ / "store").size(), 1u);
 }
 
 // SIGTERM while the run waits for its sorter, on a board that has been run
